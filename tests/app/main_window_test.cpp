@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/event_loop_pump.h"
+#include "app/message_boxes.h"
 #include "demo_site.h"
 #include "text/code_page.h"
 
@@ -17,21 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Seen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Answers the next modal message box with OK, remembering what it said.
-void answer_next_message_box(Seen& seen) {
-    QTimer::singleShot(50, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return answer_next_message_box(seen);
-        seen = {box->windowTitle(), box->text(), box->icon()};
-        box->button(QMessageBox::Ok)->click();
-    });
-}
+using test::answer_next_message_box;
+using Seen = test::SeenMessage;
 
 TEST(MainWindow, ControlsTextsDefaultsAndPlaces) {
     MainWindow window("https://127.0.0.1:1", "/tmp");
