@@ -1,5 +1,4 @@
 #include "demo_site.h"
-#include "media.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -17,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "media.h"
 #include "search/stream_probe.h"
 #include "support/demo_streams.h"
 
@@ -77,8 +77,8 @@ TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
     for (const auto& entry : site.benchmark_entries()) {
         addresses.push_back(entry.address);
         const int port = test::port_in(entry.address);
-        const std::string kind = port == site.stream_hosts().silent_port    ? "silent"
-                                 : port == site.stream_hosts().refused_port ? "refused"
+        const std::string kind = port == site.stream_hosts().silent_port             ? "silent"
+                                 : port == site.stream_hosts().refused_port          ? "refused"
                                  : entry.address.find("/slow/") != std::string::npos ? "slow"
                                                                                      : "live";
         ++kinds[kind];
@@ -99,10 +99,11 @@ TEST(LifelikeStreams, TheSiteListsEveryKindForCctvAndTheBenchmarkSetForItsKeywor
     std::map<std::string, int> seen;
     for (const auto* entry : demo::find_entries(site.entries(), "CCTV")) {
         const int port = test::port_in(entry->address);
-        ++seen[port == hosts.silent_port ? "silent"
-               : port == hosts.refused_port ? "refused"
+        ++seen[port == hosts.silent_port                            ? "silent"
+               : port == hosts.refused_port                         ? "refused"
                : entry->address.find("/slow/") != std::string::npos ? "slow"
-               : test::demo_stream_alive(entry->address, site) ? "live" : "other dead"];
+               : test::demo_stream_alive(entry->address, site)      ? "live"
+                                                                    : "other dead"];
     }
     for (const char* kind : {"live", "slow", "silent", "refused", "other dead"}) {
         EXPECT_GT(seen[kind], 0) << kind;
@@ -133,7 +134,8 @@ TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .lifelike = true}));
     const std::string v4 = site.stream_hosts().ipv4_base();
-    const std::string slow = "http://127.0.0.2:" + std::to_string(site.stream_hosts().port) + "/slow";
+    const std::string slow =
+        "http://127.0.0.2:" + std::to_string(site.stream_hosts().port) + "/slow";
 
     for (const std::string& playlist : {v4 + "/live/3/index.m3u8", slow + "/live/4/index.m3u8"}) {
         const std::string text = first_bytes(playlist, 1 << 20);
@@ -141,8 +143,9 @@ TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
         const size_t segment_end = text.find(".ts\n");
         ASSERT_NE(segment_end, std::string::npos) << text;
         const size_t segment_start = text.rfind('\n', segment_end) + 1;
-        const std::string segment_address = playlist.substr(0, playlist.rfind('/') + 1) +
-                                            text.substr(segment_start, segment_end + 3 - segment_start);
+        const std::string segment_address =
+            playlist.substr(0, playlist.rfind('/') + 1) +
+            text.substr(segment_start, segment_end + 3 - segment_start);
         const std::string segment = first_bytes(segment_address, 1 << 20);
         EXPECT_GT(segment.size(), 0u) << segment_address;
         EXPECT_EQ(segment.size() % 188, 0u) << segment_address;
@@ -202,7 +205,8 @@ TEST(SilentListener, HoldsConnectionsWithoutAnswerUntilTheClientGoes) {
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     const std::string request = "HEAD /flv/1.flv HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_EQ(send(first, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ASSERT_EQ(send(first, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
     EXPECT_TRUE(held_becomes(listener, 2));
     pollfd answer{first, POLLIN, 0};
     EXPECT_EQ(poll(&answer, 1, 300), 0);  // neither an answer nor a close

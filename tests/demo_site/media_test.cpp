@@ -13,7 +13,9 @@ namespace {
 constexpr size_t ts_packet = 188;
 constexpr std::int64_t programme_ticks = 90'000 * programme_length.count();
 
-int pid_of(const unsigned char* p) { return ((p[1] & 0x1f) << 8) | p[2]; }
+int pid_of(const unsigned char* p) {
+    return ((p[1] & 0x1f) << 8) | p[2];
+}
 
 // The PTS of every PES packet that starts in the stream, per PID, in stream order.
 std::map<int, std::vector<std::int64_t>> presentation_times(const std::string& ts) {
@@ -25,9 +27,9 @@ std::map<int, std::vector<std::int64_t>> presentation_times(const std::string& t
         const unsigned char* pes = p + payload;
         if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || (pes[7] & 0x80) == 0) continue;
         const unsigned char* b = pes + 9;
-        times[pid_of(p)].push_back((std::int64_t{(b[0] >> 1) & 7} << 30) | (std::int64_t{b[1]} << 22) |
-                                   (std::int64_t{b[2] >> 1} << 15) | (std::int64_t{b[3]} << 7) |
-                                   (b[4] >> 1));
+        times[pid_of(p)].push_back((std::int64_t{(b[0] >> 1) & 7} << 30) |
+                                   (std::int64_t{b[1]} << 22) | (std::int64_t{b[2] >> 1} << 15) |
+                                   (std::int64_t{b[3]} << 7) | (b[4] >> 1));
     }
     return times;
 }

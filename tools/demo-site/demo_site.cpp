@@ -166,7 +166,8 @@ void DemoSite::add_stream_routes(httplib::Server& server) {
 void DemoSite::add_media_routes(httplib::Server& server, const std::string& prefix, bool slow) {
     // A slow stream pauses before any answer; false when the site stops meanwhile.
     const auto wait_if_slow = [this, slow](const httplib::Request& request, bool playlist) {
-        return !slow || pause(slow_answer_delay(std::atoi(request.matches[1].str().c_str()), playlist));
+        const int id = std::atoi(request.matches[1].str().c_str());
+        return !slow || pause(slow_answer_delay(id, playlist));
     };
     server.Get(prefix + R"(/live/(\d+)/index\.m3u8)",
                [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
@@ -203,16 +204,16 @@ void DemoSite::add_media_routes(httplib::Server& server, const std::string& pref
 // A stream on air never ends: its pieces follow one another for as long as the client
 // reads, and stop when it goes or the site stops.
 void DemoSite::serve_endless(httplib::Response& response, const char* type,
-                             std::string (*piece)(std::int64_t), std::chrono::seconds piece_length) {
+                             std::string (*piece)(std::int64_t),
+                             std::chrono::seconds piece_length) {
     const auto opened = Clock::now();
     response.set_chunked_content_provider(
         type, [this, piece, piece_length, opened, next = std::int64_t{0}](
                   size_t, httplib::DataSink& sink) mutable {
             const auto due = opened + piece_length * next - head_start;
             while (Clock::now() < due) {
-                if (!sink.is_writable() || !pause(std::min<Clock::duration>(due - Clock::now(), 200ms))) {
-                    return false;
-                }
+                const auto step = std::min<Clock::duration>(due - Clock::now(), 200ms);
+                if (!sink.is_writable() || !pause(step)) return false;
             }
             if (stopping_) return false;
             const std::string bytes = piece(next++);

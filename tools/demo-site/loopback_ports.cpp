@@ -84,7 +84,9 @@ std::vector<Socket> bind_same_port(std::span<const char* const> addresses, int p
     return {};
 }
 
-SilentListener::~SilentListener() { stop(); }
+SilentListener::~SilentListener() {
+    stop();
+}
 
 int SilentListener::start(std::span<const char* const> addresses) {
     listeners_ = bind_same_port(addresses, 0);
@@ -129,7 +131,8 @@ void SilentListener::serve() {
             if (watched[i].revents == 0) continue;
             char buffer[4096];
             const ssize_t n = recv(watched[i].fd, buffer, sizeof buffer, 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) gone.push_back(watched[i].fd);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                gone.push_back(watched[i].fd);
         }
         std::erase_if(held_sockets_, [&](const Socket& s) {
             return std::find(gone.begin(), gone.end(), s.get()) != gone.end();

@@ -12,7 +12,7 @@ namespace strevo::demo {
 
 // An owned socket descriptor.
 class Socket {
-public:
+  public:
     Socket() = default;
     explicit Socket(int fd) : fd_(fd) {}
     ~Socket();
@@ -21,7 +21,7 @@ public:
     int get() const { return fd_; }
     int release();
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -34,7 +34,7 @@ int port_of(const Socket& socket);
 // never answering, until the client gives up. One thread holds all of them, so any number
 // of such clients costs no worker of a real server.
 class SilentListener {
-public:
+  public:
     SilentListener() = default;
     ~SilentListener();
     SilentListener(const SilentListener&) = delete;
@@ -46,7 +46,7 @@ public:
     // How many connections it holds now.
     int held() const { return held_.load(); }
 
-private:
+  private:
     void serve();
 
     std::vector<Socket> listeners_;
@@ -60,11 +60,11 @@ private:
 // A port bound on all the addresses with nobody listening: connections to it are refused,
 // and no other program can start listening there while this is held.
 class RefusingPort {
-public:
+  public:
     // 0 when it cannot.
     int reserve(std::span<const char* const> addresses);
 
-private:
+  private:
     std::vector<Socket> sockets_;
 };
 

@@ -33,9 +33,15 @@ std::string_view segment_file(int index) {
     return files[static_cast<size_t>(index)];
 }
 
-int packet_pid(const unsigned char* p) { return ((p[1] & 0x1f) << 8) | p[2]; }
-bool has_payload(const unsigned char* p) { return (p[3] & 0x10) != 0; }
-bool has_adaptation(const unsigned char* p) { return (p[3] & 0x20) != 0; }
+int packet_pid(const unsigned char* p) {
+    return ((p[1] & 0x1f) << 8) | p[2];
+}
+bool has_payload(const unsigned char* p) {
+    return (p[3] & 0x10) != 0;
+}
+bool has_adaptation(const unsigned char* p) {
+    return (p[3] & 0x20) != 0;
+}
 
 // Each segment file was written on its own and counts its packets from zero. The programme
 // counts on through the segments and its repetitions, as one stream on air would, so a
@@ -94,7 +100,8 @@ void shift_pes_times(unsigned char* payload, size_t size, std::int64_t ticks) {
     if (size < 19 || payload[0] != 0 || payload[1] != 0 || payload[2] != 1) return;
     const int flags = payload[7] >> 6;
     if (flags & 2) write_timestamp(payload + 9, (read_timestamp(payload + 9) + ticks) % pts_wrap);
-    if (flags == 3) write_timestamp(payload + 14, (read_timestamp(payload + 14) + ticks) % pts_wrap);
+    if (flags == 3)
+        write_timestamp(payload + 14, (read_timestamp(payload + 14) + ticks) % pts_wrap);
 }
 
 void shift_times(unsigned char* p, std::int64_t ticks) {

@@ -78,14 +78,15 @@ Media media_of(int n) { return static_cast<Media>(n % 3); }
 void add_lifelike_entries(std::vector<DemoEntry>& entries, DemoEntry station, int station_index,
                           int& id, const StreamHosts& hosts) {
     const auto host = [](int n) { return lifelike_hosts[n % std::size(lifelike_hosts)]; };
+    const int s = station_index;
     const auto add = [&](Behaviour behaviour, Media media, const char* on) {
         DemoEntry entry = station;
         entry.address = address_behaving(behaviour, media, id++, on, hosts);
         entries.push_back(entry);
     };
-    add(Behaviour::slow, media_of(station_index), lifelike_hosts[1 + station_index % 3]);
-    if (station_index % 2 == 0) add(Behaviour::silent, media_of(station_index / 2 + 1), host(station_index / 2));
-    if (station_index % 3 == 0) add(Behaviour::refused, media_of(station_index / 3), host(station_index / 3 + 1));
+    add(Behaviour::slow, media_of(s), lifelike_hosts[1 + s % 3]);
+    if (s % 2 == 0) add(Behaviour::silent, media_of(s / 2 + 1), host(s / 2));
+    if (s % 3 == 0) add(Behaviour::refused, media_of(s / 3), host(s / 3 + 1));
 }
 
 bool contains_without_case(std::string_view text, std::string_view keyword) {
@@ -170,14 +171,13 @@ std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::st
         const Behaviour behaviour = pattern[static_cast<size_t>(i) % pattern.size()];
         const int nth = seen[static_cast<size_t>(behaviour)]++;
         // A silent playlist costs the probe one second, the others ten: mostly the others.
-        const Media media = behaviour == Behaviour::silent
-                                ? static_cast<Media>((nth + 1) % 3)
-                                : media_of(nth);
+        const Media media = media_of(behaviour == Behaviour::silent ? nth + 1 : nth);
         char verified[32];
         std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24, i);
+        const char* host = lifelike_hosts[nth % hosts_used];
         entries.push_back({std::string(keyword) + std::to_string(i + 1),
-                           address_behaving(behaviour, media, 9000 + i, lifelike_hosts[nth % hosts_used], hosts),
-                           verified, resolutions[static_cast<size_t>(i) % resolutions.size()]});
+                           address_behaving(behaviour, media, 9000 + i, host, hosts), verified,
+                           resolutions[static_cast<size_t>(i) % resolutions.size()]});
     }
     return entries;
 }
