@@ -15,7 +15,7 @@ void usage() {
               "  --stream-port  HTTP port of the stream endpoints (default: any free port)\n"
               "  --bind         address of the search site (default 127.0.0.1)\n"
               "  --tidy         only streams that answer at once: none that are slow, silent\n"
-              "                 or refused on 127.0.0.2 to 127.0.0.4");
+              "                 or refused, and none on 127.0.0.2 to 127.0.0.4");
 }
 
 }  // namespace
