@@ -12,6 +12,7 @@
 
 #include "app/event_loop_pump.h"
 #include "demo_site.h"
+#include "support/demo_streams.h"
 #include "support/fake_view.h"
 #include "support/test_servers.h"
 #include "support/files.h"
@@ -51,12 +52,7 @@ protected:
         for (const auto* entry : demo::find_entries(site.entries(), keyword)) {
             if (!seen.insert(entry->address).second) continue;
             const std::string& a = entry->address;
-            const bool refused = a.starts_with("http://127.0.0.1:9/") || a.starts_with("rtsp:") ||
-                                 (a.find("[::1]") != std::string::npos && !site.serves_ipv6());
-            const bool alive = !refused && (a.find("/live/") != std::string::npos ||
-                                            a.find("/flv/") != std::string::npos ||
-                                            a.find("/ts/") != std::string::npos);
-            if (only_alive && !alive) continue;
+            if (only_alive && !test::demo_stream_alive(a, site)) continue;
             std::string channel = entry->channel;
             std::erase(channel, '-');
             for (auto& c : channel) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);

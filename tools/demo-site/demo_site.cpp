@@ -1,13 +1,36 @@
 #include "demo_site.h"
 
 #include "certificate.h"
+#include "media.h"
 
 namespace strevo::demo {
 namespace {
 
-constexpr const char* good_playlist =
-    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nsegment0.ts\n";
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* error_page = "<html><body><h1>404 Not Found</h1></body></html>\n";
+
+// The program probes up to 32 streams at once, and a player or two may be playing: every
+// one of them holds a worker while its answer lasts (a slow one sleeps in it).
+constexpr size_t stream_workers = 40;
+
+// A live stream sends this much ahead of real time at once, as a server on air fills a
+// new player's buffer, then keeps pace with the clock.
+constexpr auto head_start = programme_length;
+
+// Slow streams answer after 0.3 to 0.9 s; playlists after at most 0.6 s, since the
+// program gives a playlist one second per phase and must still find it alive while many
+// other probes run.
+std::chrono::milliseconds slow_answer_delay(int id, bool playlist) {
+    const int spread = playlist ? 300 : 600;
+    return std::chrono::milliseconds(300 + (id * 97) % (spread + 1));
+}
+
+void not_found(httplib::Response& response) {
+    response.status = 404;
+    response.set_content(error_page, "text/html");
+}
 
 }  // namespace
 
@@ -17,32 +40,56 @@ DemoSite::~DemoSite() { stop(); }
 
 bool DemoSite::start(const SiteOptions& options) {
     bind_ = options.bind;
+    started_ = Clock::now();
+    stopping_ = false;
     const Certificate certificate = make_self_signed_certificate();
     if (!certificate.key) return false;
     site_ = std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
-    streams_v4_ = std::make_unique<httplib::Server>();
-    streams_v6_ = std::make_unique<httplib::Server>();
 
-    hosts_.port = options.stream_port == 0 ? streams_v4_->bind_to_any_port("127.0.0.1")
-                  : streams_v4_->bind_to_port("127.0.0.1", options.stream_port)
-                      ? options.stream_port
-                      : -1;
-    if (hosts_.port <= 0) return false;
-    // IPv6 streams share the port; without IPv6 on loopback they are simply dead.
-    serves_ipv6_ = streams_v6_->bind_to_port("::1", hosts_.port);
-    entries_ = demo_entries(hosts_);
+    const bool lifelike = options.lifelike || !options.benchmark_keyword.empty();
+    if (!start_stream_servers(options.stream_port, lifelike)) return false;
+    entries_ = demo_entries(hosts_, options.lifelike);
+    benchmark_keyword_ = options.benchmark_keyword;
+    if (!benchmark_keyword_.empty()) {
+        benchmark_entries_ = probe_benchmark_entries(hosts_, benchmark_keyword_);
+    }
     add_site_routes();
-    add_stream_routes(*streams_v4_);
-    add_stream_routes(*streams_v6_);
 
     port_ = options.port == 0 ? site_->bind_to_any_port(bind_)
             : site_->bind_to_port(bind_, options.port) ? options.port
                                                        : -1;
     if (port_ <= 0) return false;
     run(*site_);
-    run(*streams_v4_);
-    if (serves_ipv6_) run(*streams_v6_);
+    for (const auto& server : stream_servers_) run(*server);
     return true;
+}
+
+bool DemoSite::start_stream_servers(int port, bool lifelike) {
+    httplib::Server* first = add_stream_server();
+    hosts_.port = port == 0 ? first->bind_to_any_port("127.0.0.1")
+                  : first->bind_to_port("127.0.0.1", port) ? port
+                                                            : -1;
+    if (hosts_.port <= 0) return false;
+    // IPv6 streams share the port; without IPv6 on loopback they are simply dead.
+    serves_ipv6_ = add_stream_server()->bind_to_port("::1", hosts_.port);
+    if (!serves_ipv6_) stream_servers_.pop_back();
+    if (!lifelike) return true;
+
+    for (const char* host : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        if (!add_stream_server()->bind_to_port(host, hosts_.port)) return false;
+    }
+    const std::span<const char* const> hosts =
+        std::span(lifelike_hosts).first(serves_ipv6_ ? std::size(lifelike_hosts) : 4);
+    hosts_.silent_port = silent_.start(hosts);
+    hosts_.refused_port = refusing_.reserve(hosts);
+    return hosts_.silent_port > 0 && hosts_.refused_port > 0;
+}
+
+httplib::Server* DemoSite::add_stream_server() {
+    auto& server = stream_servers_.emplace_back(std::make_unique<httplib::Server>());
+    server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
+    add_stream_routes(*server);
+    return server.get();
 }
 
 void DemoSite::run(httplib::Server& server) {
@@ -50,11 +97,13 @@ void DemoSite::run(httplib::Server& server) {
 }
 
 void DemoSite::stop() {
-    for (auto* server : {site_.get(), streams_v4_.get(), streams_v6_.get()}) {
-        if (server != nullptr) server->stop();
-    }
+    // Endless streams and slow answers look at this to end their worker's task.
+    stopping_ = true;
+    if (site_) site_->stop();
+    for (const auto& server : stream_servers_) server->stop();
     for (auto& thread : threads_) thread.join();
     threads_.clear();
+    silent_.stop();
 }
 
 std::string DemoSite::base() const {
@@ -72,12 +121,29 @@ void DemoSite::count_hit(const std::string& path) {
     ++hits_[path];
 }
 
+bool DemoSite::pause(Clock::duration how_long) const {
+    const auto until = Clock::now() + how_long;
+    while (!stopping_) {
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, 50ms));
+    }
+    return false;
+}
+
+// The live playlist's window moves on one segment for every segment's length of wall-clock
+// time since the site started, as a channel on air does.
+std::int64_t DemoSite::live_sequence() const {
+    return (Clock::now() - started_) / segment_length;
+}
+
 void DemoSite::add_site_routes() {
     site_->Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string keyword = request.get_param_value("s");
         const int page = std::atoi(request.get_param_value("page").c_str());
-        response.set_content(result_page_html(find_entries(entries_, keyword), page, keyword),
-                             "text/html; charset=utf-8");
+        const bool benchmark = !benchmark_keyword_.empty() && keyword == benchmark_keyword_;
+        const auto matches = find_entries(benchmark ? benchmark_entries_ : entries_, keyword);
+        response.set_content(result_page_html(matches, page, keyword), "text/html; charset=utf-8");
     });
     site_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content("<html><body><h1>Strevo demo search site</h1><p>" +
@@ -88,26 +154,71 @@ void DemoSite::add_site_routes() {
 }
 
 void DemoSite::add_stream_routes(httplib::Server& server) {
-    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Counted when asked for: an endless stream's answer only ends when its client goes.
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         count_hit(request.path);
+        return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.Get(R"(/live/\d+/index\.m3u8)", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(good_playlist, "application/vnd.apple.mpegurl");
-    });
-    server.Get(R"(/bad/\d+/index\.m3u8)", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 404;
-        response.set_content(error_page, "text/html");
-    });
-    server.Get(R"(/flv/\d+\.flv)", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string("FLV\x01\x05\0\0\0\x09", 9), "video/x-flv");
-    });
-    server.Get(R"(/gone/\d+\.flv)", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 404;
-        response.set_content(error_page, "text/html");
-    });
-    server.Get(R"(/ts/\d+)", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(188 * 8, '\x47'), "video/mp2t");
-    });
+    add_media_routes(server, "", false);
+    add_media_routes(server, std::string(slow_prefix), true);
+}
+
+void DemoSite::add_media_routes(httplib::Server& server, const std::string& prefix, bool slow) {
+    // A slow stream pauses before any answer; false when the site stops meanwhile.
+    const auto wait_if_slow = [this, slow](const httplib::Request& request, bool playlist) {
+        const int id = std::atoi(request.matches[1].str().c_str());
+        return !slow || pause(slow_answer_delay(id, playlist));
+    };
+    server.Get(prefix + R"(/live/(\d+)/index\.m3u8)",
+               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, true)) return;
+                   response.set_content(live_playlist(live_sequence()),
+                                        "application/vnd.apple.mpegurl");
+               });
+    server.Get(prefix + R"(/live/(\d+)/(\d+)\.ts)",
+               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, true)) return;
+                   response.set_content(ts_segment(std::atoll(request.matches[2].str().c_str())),
+                                        "video/mp2t");
+               });
+    server.Get(prefix + R"(/bad/(\d+)/index\.m3u8)",
+               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, true)) not_found(response);
+               });
+    server.Get(prefix + R"(/flv/(\d+)\.flv)",
+               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, false)) return;
+                   serve_endless(response, "video/x-flv", &flv_repetition, programme_length);
+               });
+    server.Get(prefix + R"(/gone/(\d+)\.flv)",
+               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, false)) not_found(response);
+               });
+    server.Get(prefix + R"(/ts/(\d+))",
+               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, false)) return;
+                   serve_endless(response, "video/mp2t", &ts_segment, segment_length);
+               });
+}
+
+// A stream on air never ends: its pieces follow one another for as long as the client
+// reads, and stop when it goes or the site stops.
+void DemoSite::serve_endless(httplib::Response& response, const char* type,
+                             std::string (*piece)(std::int64_t),
+                             std::chrono::seconds piece_length) {
+    const auto opened = Clock::now();
+    response.set_chunked_content_provider(
+        type, [this, piece, piece_length, opened, next = std::int64_t{0}](
+                  size_t, httplib::DataSink& sink) mutable {
+            const auto due = opened + piece_length * next - head_start;
+            while (Clock::now() < due) {
+                const auto step = std::min<Clock::duration>(due - Clock::now(), 200ms);
+                if (!sink.is_writable() || !pause(step)) return false;
+            }
+            if (stopping_) return false;
+            const std::string bytes = piece(next++);
+            return sink.write(bytes.data(), bytes.size());
+        });
 }
 
 }  // namespace strevo::demo

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_ports.h"
 #include "site_data.h"
 
 namespace strevo::demo {
@@ -19,6 +22,14 @@ struct SiteOptions {
     std::string bind = "127.0.0.1";
     int port = 8443;      // 0: any free port
     int stream_port = 0;  // 0: any free port
+    // Streams as they are out in the world: besides the live ones, some answer only after
+    // a pause, some accept the connection and never answer, some are refused, across
+    // 127.0.0.1 to 127.0.0.4 and [::1]. A probed run then waits out the time-outs of the
+    // silent ones, which is why the tests mostly leave it off.
+    bool lifelike = false;
+    // When set, a search for exactly this keyword finds the sources of
+    // probe_benchmark_entries instead, served with the lifelike hosts.
+    std::string benchmark_keyword;
 };
 
 class DemoSite {
@@ -38,13 +49,21 @@ public:
     // Whether the streams answer on [::1] too (not on a machine without IPv6 loopback).
     bool serves_ipv6() const { return serves_ipv6_; }
     const std::vector<DemoEntry>& entries() const { return entries_; }
+    const std::vector<DemoEntry>& benchmark_entries() const { return benchmark_entries_; }
 
     // How often each stream path was asked for, by any method.
     std::map<std::string, int> stream_hits() const;
 
 private:
+    bool start_stream_servers(int port, bool lifelike);
+    httplib::Server* add_stream_server();
     void add_site_routes();
     void add_stream_routes(httplib::Server& server);
+    void add_media_routes(httplib::Server& server, const std::string& prefix, bool slow);
+    void serve_endless(httplib::Response& response, const char* type,
+                       std::string (*piece)(std::int64_t), std::chrono::seconds piece_length);
+    bool pause(std::chrono::steady_clock::duration how_long) const;
+    std::int64_t live_sequence() const;
     void count_hit(const std::string& path);
     void run(httplib::Server& server);
 
@@ -53,9 +72,14 @@ private:
     StreamHosts hosts_;
     bool serves_ipv6_ = false;
     std::vector<DemoEntry> entries_;
+    std::string benchmark_keyword_;
+    std::vector<DemoEntry> benchmark_entries_;
+    std::chrono::steady_clock::time_point started_;
+    std::atomic<bool> stopping_{false};
     std::unique_ptr<httplib::Server> site_;
-    std::unique_ptr<httplib::Server> streams_v4_;
-    std::unique_ptr<httplib::Server> streams_v6_;
+    std::vector<std::unique_ptr<httplib::Server>> stream_servers_;
+    SilentListener silent_;
+    RefusingPort refusing_;
     std::vector<std::thread> threads_;
     mutable std::mutex hits_mutex_;
     std::map<std::string, int> hits_;

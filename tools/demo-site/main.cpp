@@ -10,16 +10,19 @@
 namespace {
 
 void usage() {
-    std::puts("usage: strevo-demo-site [--port N] [--stream-port N] [--bind ADDRESS]\n"
+    std::puts("usage: strevo-demo-site [--port N] [--stream-port N] [--bind ADDRESS] [--tidy]\n"
               "  --port         HTTPS port of the search site (default 8443)\n"
               "  --stream-port  HTTP port of the stream endpoints (default: any free port)\n"
-              "  --bind         address of the search site (default 127.0.0.1)");
+              "  --bind         address of the search site (default 127.0.0.1)\n"
+              "  --tidy         only streams that answer at once: none that are slow, silent\n"
+              "                 or refused, and none on 127.0.0.2 to 127.0.0.4");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     strevo::demo::SiteOptions options;
+    options.lifelike = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
             options.stream_port = std::atoi(argv[++i]);
         } else if (arg == "--bind" && has_value) {
             options.bind = argv[++i];
+        } else if (arg == "--tidy") {
+            options.lifelike = false;
         } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -48,9 +53,15 @@ int main(int argc, char** argv) {
                      options.port);
         return 1;
     }
+    const strevo::demo::StreamHosts& streams = site.stream_hosts();
     std::printf("Demo search site at %s (%zu sources), streams at %s and %s\n",
-                site.base().c_str(), site.entries().size(),
-                site.stream_hosts().ipv4_base().c_str(), site.stream_hosts().ipv6_base().c_str());
+                site.base().c_str(), site.entries().size(), streams.ipv4_base().c_str(),
+                streams.ipv6_base().c_str());
+    if (options.lifelike) {
+        std::printf("On 127.0.0.1 to 127.0.0.4 and [::1]: port %d answers (under /slow after a "
+                    "pause), port %d never answers, port %d refuses\n",
+                    streams.port, streams.silent_port, streams.refused_port);
+    }
     std::fflush(stdout);
 
     int signal_number = 0;

@@ -40,6 +40,55 @@ std::string address_of_kind(int kind, int id, const StreamHosts& hosts) {
 }
 constexpr int kinds = 8;
 
+enum class Media { playlist, flash_video, plain_stream };
+
+std::string stream_path(Media media, int id) {
+    const std::string n = std::to_string(id);
+    switch (media) {
+        case Media::playlist: return "/live/" + n + "/index.m3u8";
+        case Media::flash_video: return "/flv/" + n + ".flv";
+        default: return "/ts/" + n;
+    }
+}
+
+std::string http_base(std::string_view host, int port) {
+    const std::string h(host);
+    return "http://" + (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" +
+           std::to_string(port);
+}
+
+enum class Behaviour { live, slow, silent, refused };
+
+std::string address_behaving(Behaviour behaviour, Media media, int id, std::string_view host,
+                             const StreamHosts& hosts) {
+    const std::string path = stream_path(media, id);
+    switch (behaviour) {
+        case Behaviour::live: return http_base(host, hosts.port) + path;
+        case Behaviour::slow: return http_base(host, hosts.port) + std::string(slow_prefix) + path;
+        case Behaviour::silent: return http_base(host, hosts.silent_port) + path;
+        default: return http_base(host, hosts.refused_port) + path;
+    }
+}
+
+Media media_of(int n) { return static_cast<Media>(n % 3); }
+
+// The other loopback hosts carry what makes a search look like the real world: every
+// station one slow stream, every second one a stream that never answers, every third one
+// a refused address.
+void add_lifelike_entries(std::vector<DemoEntry>& entries, DemoEntry station, int station_index,
+                          int& id, const StreamHosts& hosts) {
+    const auto host = [](int n) { return lifelike_hosts[n % std::size(lifelike_hosts)]; };
+    const int s = station_index;
+    const auto add = [&](Behaviour behaviour, Media media, const char* on) {
+        DemoEntry entry = station;
+        entry.address = address_behaving(behaviour, media, id++, on, hosts);
+        entries.push_back(entry);
+    };
+    add(Behaviour::slow, media_of(s), lifelike_hosts[1 + s % 3]);
+    if (s % 2 == 0) add(Behaviour::silent, media_of(s / 2 + 1), host(s / 2));
+    if (s % 3 == 0) add(Behaviour::refused, media_of(s / 3), host(s / 3 + 1));
+}
+
 bool contains_without_case(std::string_view text, std::string_view keyword) {
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     return std::search(text.begin(), text.end(), keyword.begin(), keyword.end(),
@@ -86,7 +135,7 @@ std::string result_html(const DemoEntry& entry) {
 
 }  // namespace
 
-std::vector<DemoEntry> demo_entries(const StreamHosts& hosts) {
+std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike) {
     std::vector<DemoEntry> entries;
     std::vector<std::string> stations(cctv.begin(), cctv.end());
     stations.insert(stations.end(), satellite.begin(), satellite.end());
@@ -106,6 +155,29 @@ std::vector<DemoEntry> demo_entries(const StreamHosts& hosts) {
             entries.push_back(entry);
             if (id % 9 == 4) entries.push_back(entries.back());  // listed twice
         }
+        if (lifelike) add_lifelike_entries(entries, entries.back(), static_cast<int>(s), id, hosts);
+    }
+    return entries;
+}
+
+std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword) {
+    constexpr std::array pattern = {Behaviour::live, Behaviour::silent, Behaviour::slow,
+                                    Behaviour::live, Behaviour::silent, Behaviour::refused};
+    constexpr int sources = 60;
+    constexpr int hosts_used = 4;  // 127.0.0.1 to 127.0.0.4: IPv6 loopback may be missing
+    std::array<int, 4> seen{};     // of each behaviour so far
+    std::vector<DemoEntry> entries;
+    for (int i = 0; i < sources; ++i) {
+        const Behaviour behaviour = pattern[static_cast<size_t>(i) % pattern.size()];
+        const int nth = seen[static_cast<size_t>(behaviour)]++;
+        // A silent playlist costs the probe one second, the others ten: mostly the others.
+        const Media media = media_of(behaviour == Behaviour::silent ? nth + 1 : nth);
+        char verified[32];
+        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24, i);
+        const char* host = lifelike_hosts[nth % hosts_used];
+        entries.push_back({std::string(keyword) + std::to_string(i + 1),
+                           address_behaving(behaviour, media, 9000 + i, host, hosts), verified,
+                           resolutions[static_cast<size_t>(i) % resolutions.size()]});
     }
     return entries;
 }

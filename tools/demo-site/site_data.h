@@ -15,17 +15,35 @@ struct DemoEntry {
     std::string resolution;  // empty: the site shows none
 };
 
-// Where the stream endpoints live: plain HTTP on loopback, over IPv4 and IPv6.
+// Where the stream endpoints live: plain HTTP on loopback. The streams answer on `port` of
+// 127.0.0.1 and [::1], and, for a lifelike mix, of 127.0.0.2 to 127.0.0.4 too, where
+// `silent_port` accepts connections and never answers and nothing listens on `refused_port`.
 struct StreamHosts {
     int port = 0;
+    int silent_port = 0;
+    int refused_port = 0;
     std::string ipv4_base() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::string ipv6_base() const { return "http://[::1]:" + std::to_string(port); }
 };
 
+// The loopback addresses of a lifelike mix, each reaching this machine.
+inline constexpr const char* lifelike_hosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3",
+                                                 "127.0.0.4", "::1"};
+
+// Streams under this path prefix answer only after a pause of 0.3 to 0.9 s.
+inline constexpr std::string_view slow_prefix = "/slow";
+
 // A few hundred entries: CCTV and 卫视 stations, each with addresses of every kind the
 // probe knows (good and bad playlists, Flash video, plain streams, dead and rtsp ones),
-// some listed twice.
-std::vector<DemoEntry> demo_entries(const StreamHosts& hosts);
+// some listed twice. A lifelike mix adds, across the other loopback hosts, streams that
+// answer slowly, that never answer, and that are refused.
+std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike = false);
+
+// A data set for measuring a probed run: 60 sources named after the keyword, in the order
+// live, silent, slow, live, silent, refused, repeated: 20 live, 10 slow but live, 10
+// refused, 20 that accept the connection and never answer. Spread over 127.0.0.1 to
+// 127.0.0.4, at most 5 of a kind on one host and port.
+std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword);
 
 // The entries whose channel or address contains the keyword, ASCII letters without case.
 std::vector<const DemoEntry*> find_entries(const std::vector<DemoEntry>& entries,

@@ -1,0 +1,243 @@
+#include "demo_site.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "media.h"
+#include "search/stream_probe.h"
+#include "support/demo_streams.h"
+
+namespace strevo {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string host_and_port(const std::string& address) {
+    const size_t start = address.find("://") + 3;
+    return address.substr(start, address.find('/', start) - start);
+}
+
+// Probes the addresses as the program does when it runs ahead: up to 32 at once, at most
+// 6 to one host and port, each on its own thread.
+std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
+    std::vector<bool> verdicts(addresses.size());
+    std::vector<bool> taken(addresses.size());
+    std::map<std::string, int> in_flight;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            size_t next = addresses.size();
+            for (size_t i = 0; i < addresses.size() && next == addresses.size(); ++i) {
+                if (!taken[i] && in_flight[host_and_port(addresses[i])] < 6) next = i;
+            }
+            if (next == addresses.size()) {
+                if (std::find(taken.begin(), taken.end(), false) == taken.end()) return;
+                changed.wait(lock);
+                continue;
+            }
+            taken[next] = true;
+            const std::string key = host_and_port(addresses[next]);
+            ++in_flight[key];
+            lock.unlock();
+            const bool alive = stream_is_valid(addresses[next]);
+            lock.lock();
+            verdicts[next] = alive;
+            --in_flight[key];
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 32; ++i) workers.emplace_back(worker);
+    for (auto& w : workers) w.join();
+    return verdicts;
+}
+
+TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
+    // The benchmark's set: every kind, spread over four hosts, probed under full load; the
+    // slow ones must still answer inside the probe's time-outs.
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .benchmark_keyword = "bench"}));
+    std::vector<std::string> addresses;
+    std::map<std::string, int> kinds;
+    for (const auto& entry : site.benchmark_entries()) {
+        addresses.push_back(entry.address);
+        const int port = test::port_in(entry.address);
+        const std::string kind = port == site.stream_hosts().silent_port             ? "silent"
+                                 : port == site.stream_hosts().refused_port          ? "refused"
+                                 : entry.address.find("/slow/") != std::string::npos ? "slow"
+                                                                                     : "live";
+        ++kinds[kind];
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{
+                         {"live", 20}, {"refused", 10}, {"silent", 20}, {"slow", 10}}));
+
+    const std::vector<bool> verdicts = probe_many_at_once(addresses);
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        EXPECT_EQ(verdicts[i], test::demo_stream_alive(addresses[i], site)) << addresses[i];
+    }
+}
+
+TEST(LifelikeStreams, TheSiteListsEveryKindForCctvAndTheBenchmarkSetForItsKeyword) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .benchmark_keyword = "bench"}));
+    const demo::StreamHosts& hosts = site.stream_hosts();
+    std::map<std::string, int> seen;
+    for (const auto* entry : demo::find_entries(site.entries(), "CCTV")) {
+        const int port = test::port_in(entry->address);
+        ++seen[port == hosts.silent_port                            ? "silent"
+               : port == hosts.refused_port                         ? "refused"
+               : entry->address.find("/slow/") != std::string::npos ? "slow"
+               : test::demo_stream_alive(entry->address, site)      ? "live"
+                                                                    : "other dead"];
+    }
+    for (const char* kind : {"live", "slow", "silent", "refused", "other dead"}) {
+        EXPECT_GT(seen[kind], 0) << kind;
+    }
+
+    httplib::SSLClient client("127.0.0.1", site.port());
+    client.enable_server_certificate_verification(false);
+    const auto bench = client.Get("/iptvsearch/?page=1&s=bench");
+    ASSERT_TRUE(bench);
+    EXPECT_NE(bench->body.find("About 60 results"), std::string::npos);
+    EXPECT_NE(bench->body.find(site.benchmark_entries().front().address), std::string::npos);
+}
+
+// Reads up to `limit` bytes of the answer to a GET.
+std::string first_bytes(const std::string& address, size_t limit) {
+    const size_t path = address.find('/', address.find("://") + 3);
+    httplib::Client client(address.substr(0, path));
+    client.set_read_timeout(5, 0);
+    std::string body;
+    client.Get(address.substr(path).c_str(), [&](const char* data, size_t size) {
+        body.append(data, size);
+        return body.size() < limit;
+    });
+    return body;
+}
+
+TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true}));
+    const std::string v4 = site.stream_hosts().ipv4_base();
+    const std::string slow =
+        "http://127.0.0.2:" + std::to_string(site.stream_hosts().port) + "/slow";
+
+    for (const std::string& playlist : {v4 + "/live/3/index.m3u8", slow + "/live/4/index.m3u8"}) {
+        const std::string text = first_bytes(playlist, 1 << 20);
+        EXPECT_TRUE(text.starts_with("#EXTM3U\n")) << playlist;
+        const size_t segment_end = text.find(".ts\n");
+        ASSERT_NE(segment_end, std::string::npos) << text;
+        const size_t segment_start = text.rfind('\n', segment_end) + 1;
+        const std::string segment_address =
+            playlist.substr(0, playlist.rfind('/') + 1) +
+            text.substr(segment_start, segment_end + 3 - segment_start);
+        const std::string segment = first_bytes(segment_address, 1 << 20);
+        EXPECT_GT(segment.size(), 0u) << segment_address;
+        EXPECT_EQ(segment.size() % 188, 0u) << segment_address;
+        EXPECT_EQ(segment[0], '\x47') << segment_address;
+    }
+
+    for (const std::string& flv : {v4 + "/flv/5.flv", slow + "/flv/6.flv"}) {
+        const size_t path = flv.find('/', 7);
+        httplib::Client client(flv.substr(0, path));
+        client.set_read_timeout(5, 0);
+        const auto head = client.Head(flv.substr(path).c_str());
+        ASSERT_TRUE(head) << flv;
+        EXPECT_EQ(head->status, 200) << flv;
+        EXPECT_TRUE(first_bytes(flv, 4096).starts_with("FLV\x01")) << flv;
+    }
+
+    // More than one whole programme, so the stream has started over at least once.
+    size_t programme = 0;
+    for (int s = 0; s < demo::media_segments; ++s) programme += demo::ts_segment(s).size();
+    const std::string ts = first_bytes(v4 + "/ts/7", programme + 10 * 188);
+    ASSERT_GE(ts.size(), programme + 10 * 188);
+    for (size_t at = 0; at + 188 <= ts.size(); at += 188) ASSERT_EQ(ts[at], '\x47') << at;
+}
+
+int connect_to(const char* host, int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host, &address.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (const auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+        if (condition()) return true;
+    }
+    return false;
+}
+
+bool held_becomes(const demo::SilentListener& listener, int count) {
+    return eventually([&] { return listener.held() == count; });
+}
+
+TEST(SilentListener, HoldsConnectionsWithoutAnswerUntilTheClientGoes) {
+    const char* hosts[] = {"127.0.0.2", "127.0.0.3"};
+    demo::SilentListener listener;
+    const int port = listener.start(hosts);
+    ASSERT_GT(port, 0);
+    const int first = connect_to("127.0.0.2", port);
+    const int second = connect_to("127.0.0.3", port);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    const std::string request = "HEAD /flv/1.flv HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(send(first, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    EXPECT_TRUE(held_becomes(listener, 2));
+    pollfd answer{first, POLLIN, 0};
+    EXPECT_EQ(poll(&answer, 1, 300), 0);  // neither an answer nor a close
+
+    close(second);
+    EXPECT_TRUE(held_becomes(listener, 1));  // a client that gives up is let go
+    close(first);
+    EXPECT_TRUE(held_becomes(listener, 0));
+}
+
+TEST(DemoSite, StopsWhilePlayersReadAndSlowAnswersWait) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true}));
+    const demo::StreamHosts& hosts = site.stream_hosts();
+    const std::string slow = "http://127.0.0.2:" + std::to_string(hosts.port) + "/slow";
+    std::vector<std::future<std::string>> clients;
+    for (const std::string& address :
+         {hosts.ipv4_base() + "/ts/1", hosts.ipv4_base() + "/flv/2.flv", slow + "/ts/3"}) {
+        clients.push_back(std::async(std::launch::async, [address] {
+            return first_bytes(address, std::string::npos);  // reads until the site ends it
+        }));
+    }
+    const int silent = connect_to("127.0.0.3", hosts.silent_port);
+    EXPECT_GE(silent, 0);
+    ASSERT_TRUE(eventually([&] { return site.stream_hits().size() == 3; }));
+
+    auto stopping = std::async(std::launch::async, [&] { site.stop(); });
+    EXPECT_EQ(stopping.wait_for(10s), std::future_status::ready);
+    for (auto& client : clients) EXPECT_EQ(client.wait_for(10s), std::future_status::ready);
+    if (silent >= 0) close(silent);
+}
+
+}  // namespace
+}  // namespace strevo

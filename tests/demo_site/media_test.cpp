@@ -1,0 +1,105 @@
+#include "media.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace strevo::demo {
+namespace {
+
+constexpr size_t ts_packet = 188;
+constexpr std::int64_t programme_ticks = 90'000 * programme_length.count();
+
+int pid_of(const unsigned char* p) {
+    return ((p[1] & 0x1f) << 8) | p[2];
+}
+
+// The PTS of every PES packet that starts in the stream, per PID, in stream order.
+std::map<int, std::vector<std::int64_t>> presentation_times(const std::string& ts) {
+    std::map<int, std::vector<std::int64_t>> times;
+    for (size_t at = 0; at + ts_packet <= ts.size(); at += ts_packet) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ts.data() + at);
+        if ((p[1] & 0x40) == 0 || (p[3] & 0x10) == 0) continue;
+        const size_t payload = 4 + ((p[3] & 0x20) ? 1 + p[4] : 0);
+        const unsigned char* pes = p + payload;
+        if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || (pes[7] & 0x80) == 0) continue;
+        const unsigned char* b = pes + 9;
+        times[pid_of(p)].push_back((std::int64_t{(b[0] >> 1) & 7} << 30) |
+                                   (std::int64_t{b[1]} << 22) | (std::int64_t{b[2] >> 1} << 15) |
+                                   (std::int64_t{b[3]} << 7) | (b[4] >> 1));
+    }
+    return times;
+}
+
+TEST(Media, TsSegmentsJoinIntoOneUnbrokenStreamAcrossRepetitions) {
+    // Two whole repetitions and the start of a third, as a player joining the TS stream or
+    // following the live playlist gets them.
+    std::string joined;
+    for (std::int64_t s = 0; s < 2 * media_segments + 1; ++s) joined += ts_segment(s);
+    ASSERT_EQ(joined.size() % ts_packet, 0u);
+
+    std::map<int, int> last_counter;
+    for (size_t at = 0; at < joined.size(); at += ts_packet) {
+        const auto* p = reinterpret_cast<const unsigned char*>(joined.data() + at);
+        ASSERT_EQ(p[0], 0x47) << "packet at " << at;
+        if ((p[3] & 0x10) == 0) continue;
+        const int pid = pid_of(p);
+        const int counter = p[3] & 0x0f;
+        if (last_counter.contains(pid)) {
+            ASSERT_EQ(counter, (last_counter[pid] + 1) & 0x0f) << "PID " << pid << " at " << at;
+        }
+        last_counter[pid] = counter;
+    }
+
+    ASSERT_FALSE(presentation_times(joined).empty());
+    for (const auto& [pid, times] : presentation_times(joined)) {
+        for (size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GT(times[i], times[i - 1]) << "PID " << pid << ", PES " << i;
+        }
+    }
+    // A repetition is the first one moved on by exactly the programme's length.
+    const auto first = presentation_times(ts_segment(1));
+    const auto fourth = presentation_times(ts_segment(1 + media_segments));
+    for (const auto& [pid, times] : first) {
+        EXPECT_EQ(fourth.at(pid).front(), times.front() + programme_ticks) << "PID " << pid;
+    }
+}
+
+// Each FLV tag: its type and its time in milliseconds.
+std::vector<std::pair<int, std::int64_t>> flv_tags(const std::string& flv, size_t from) {
+    std::vector<std::pair<int, std::int64_t>> tags;
+    for (size_t at = from; at + 11 <= flv.size();) {
+        const auto* t = reinterpret_cast<const unsigned char*>(flv.data() + at);
+        const size_t size = (size_t{t[1]} << 16) | (size_t{t[2]} << 8) | t[3];
+        tags.emplace_back(t[0], (std::int64_t{t[7]} << 24) | (t[4] << 16) | (t[5] << 8) | t[6]);
+        at += 11 + size + 4;
+    }
+    return tags;
+}
+
+TEST(Media, FlashVideoRepetitionsContinueTheFirstWithoutAHeader) {
+    const std::string first = flv_repetition(0);
+    const std::string third = flv_repetition(2);
+    ASSERT_TRUE(first.starts_with("FLV\x01"));
+    const auto first_tags = flv_tags(first, 13);
+    const auto third_tags = flv_tags(third, 0);
+    ASSERT_FALSE(third_tags.empty());
+    EXPECT_EQ(first_tags.front().first, 18);  // the metadata, only at the start
+    std::vector<std::pair<int, std::int64_t>> expected;
+    for (const auto& [type, ms] : first_tags) {
+        if (type != 18) expected.emplace_back(type, ms + 2 * 1000 * programme_length.count());
+    }
+    EXPECT_EQ(third_tags, expected);
+}
+
+TEST(Media, LivePlaylistIsAWindowWithoutEnd) {
+    EXPECT_EQ(live_playlist(41),
+              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:41\n"
+              "#EXTINF:2.000,\n41.ts\n#EXTINF:2.000,\n42.ts\n#EXTINF:2.000,\n43.ts\n");
+}
+
+}  // namespace
+}  // namespace strevo::demo
