@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -25,45 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string host_and_port(const std::string& address) {
-    const size_t start = address.find("://") + 3;
-    return address.substr(start, address.find('/', start) - start);
-}
-
-// Probes the addresses as the program does when it runs ahead: up to 32 at once, at most
-// 6 to one host and port, each on its own thread.
+// Probes the addresses as the program does when it runs ahead: all started at once, the
+// network engine running up to 32 at a time, at most 6 to one host and port.
 std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
-    std::vector<bool> verdicts(addresses.size());
-    std::vector<bool> taken(addresses.size());
-    std::map<std::string, int> in_flight;
-    std::mutex mutex;
-    std::condition_variable changed;
-    const auto worker = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            size_t next = addresses.size();
-            for (size_t i = 0; i < addresses.size() && next == addresses.size(); ++i) {
-                if (!taken[i] && in_flight[host_and_port(addresses[i])] < 6) next = i;
-            }
-            if (next == addresses.size()) {
-                if (std::find(taken.begin(), taken.end(), false) == taken.end()) return;
-                changed.wait(lock);
-                continue;
-            }
-            taken[next] = true;
-            const std::string key = host_and_port(addresses[next]);
-            ++in_flight[key];
-            lock.unlock();
-            const bool alive = stream_is_valid(addresses[next]);
-            lock.lock();
-            verdicts[next] = alive;
-            --in_flight[key];
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 32; ++i) workers.emplace_back(worker);
-    for (auto& w : workers) w.join();
+    std::vector<StreamProbe> probes;
+    for (const auto& address : addresses) probes.push_back(StreamProbe::start(address));
+    std::vector<bool> verdicts;
+    for (auto& probe : probes) verdicts.push_back(probe.verdict());
     return verdicts;
 }
 
