@@ -4,31 +4,31 @@
 #include <cstdint>
 
 #include "text/code_page.h"
+#include "text/double_byte.h"
 #include "text/event_pump.h"
 
 namespace strevo {
 namespace {
 
-bool is_lead_byte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
-
 // Whether pos is a character boundary for a walk that began on the boundary `from`.
-// The byte before a run of lead-range bytes always ends a character, so only the length
-// of that run matters: inside it every other byte starts a character.
+// Any byte outside the lead range ends a character (it stands alone or is a trail byte), so
+// only the run of lead-range bytes before pos matters: inside it the bytes pair up, and
+// after an odd run the last lead byte takes the byte at pos as its trail when it can.
 bool on_boundary(std::string_view text, size_t from, size_t pos) {
     size_t run = 0;
-    while (pos > from && is_lead_byte(text[pos - 1])) {
-        --pos;
-        ++run;
-    }
-    return run % 2 == 0;
+    for (size_t at = pos; at > from && is_lead_byte(text[at - 1]); --at) ++run;
+    return run % 2 == 0 || pos >= text.size() || !is_trail_byte(text[pos]);
 }
 
-// 0-based position of needle at or after from (a boundary), or npos.
+// 0-based position of needle at or after from (a boundary), or npos. A candidate that is
+// not on a boundary sits on a trail byte, so the byte after it is one: the walk restarts
+// there and never looks back past it, which keeps the search linear on any text.
 size_t find_on_boundary(std::string_view text, std::string_view needle, size_t from) {
     if (from > text.size() || text.empty()) return std::string_view::npos;
     size_t pos = text.find(needle, from);
     while (pos != std::string_view::npos && !on_boundary(text, from, pos)) {
-        pos = text.find(needle, pos + 1);
+        from = pos + 1;
+        pos = text.find(needle, from);
     }
     return pos;
 }
@@ -143,7 +143,7 @@ std::string text_replace_pairs(std::string_view text, std::initializer_list<Repl
 std::string text_upper(std::string_view text) {
     std::string result(text);
     for (size_t i = 0; i < result.size(); ++i) {
-        if (is_lead_byte(result[i])) {
+        if (char_width(result, i) == 2) {
             ++i;  // the trail byte is never a letter of its own
         } else if (result[i] >= 'a' && result[i] <= 'z') {
             result[i] = static_cast<char>(result[i] - 'a' + 'A');
@@ -156,11 +156,11 @@ std::string text_to_half_width(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80 || i + 1 >= text.size()) {
+        if (char_width(text, i) == 1) {
             result += text[i];
             continue;
         }
+        const auto lead = static_cast<unsigned char>(text[i]);
         const auto trail = static_cast<unsigned char>(text[i + 1]);
         if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
             result += static_cast<char>(trail - 0x80);

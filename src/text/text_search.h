@@ -1,8 +1,8 @@
 // Marker search, replacement, upper case and number reading over code-page-936 texts.
 //
 // Positions are 1-based byte offsets and -1 means "not found". A search moves one
-// character at a time from its start, stepping over a double-byte character (lead byte
-// 0x80 or above) as a unit, so a match only ever begins on a character boundary.
+// character at a time from its start, stepping over a double-byte character (see
+// text/double_byte.h) as a unit, so a match only ever begins on a character boundary.
 // Case-insensitive comparison folds the ASCII letters and nothing else.
 #pragma once
 
