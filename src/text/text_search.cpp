@@ -86,29 +86,35 @@ std::string text_between(std::string_view text, std::string_view left, std::stri
 
 int text_between_all(std::string_view text, std::string_view left, std::string_view right,
                      std::vector<std::string>& list, const BetweenAllOptions& options) {
+    constexpr size_t npos = std::string_view::npos;
     list.clear();
     if (left.empty()) return 0;  // an empty marker would be found at the same place forever
     const Searcher searcher(text, options.case_insensitive);
-    size_t p = start_index(options.start);
-    for (;;) {
-        const size_t left_at = searcher.find(left, p);
-        if (left_at == std::string_view::npos) break;
-        p = left_at + left.size();
-        const size_t right_at = searcher.find(right, p);
-        if (right_at == std::string_view::npos) break;
+    size_t left_at = searcher.find(left, start_index(options.start));
+    // Each search resumes where the previous one of its marker stopped, so a page of many
+    // left markers and one distant right marker is still walked once.
+    size_t right_at = npos;
+    while (left_at != npos) {
+        const size_t content = left_at + left.size();
+        if (right_at == npos || right_at < content) right_at = searcher.find(right, content);
+        if (right_at == npos) break;
+        const size_t next_left = searcher.find(left, content);
+        const bool cut_short = next_left < right_at;
+        const size_t end = cut_short ? next_left : right_at;
 
         std::string item;
-        item.reserve(options.prefix.size() + (right_at - p) + options.suffix.size() +
+        item.reserve(options.prefix.size() + (end - content) + options.suffix.size() +
                      left.size() + right.size());
         if (options.keep_left) item += left;
         item += options.prefix;
-        item += text.substr(p, right_at - p);
+        item += text.substr(content, end - content);
         item += options.suffix;
-        if (options.keep_right) item += right;
+        if (options.keep_right && !cut_short) item += right;
         if (options.max_length == 0 || item.size() < static_cast<size_t>(options.max_length)) {
             list.push_back(std::move(item));
         }
         for (int i = 0; i < 3; ++i) process_pending_events();
+        left_at = next_left;
     }
     return static_cast<int>(list.size());
 }
