@@ -81,7 +81,7 @@ SourceLines keep_entries(RunView& view, const ResultLists& lists) {
     SourceLines lines;
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         const SourceEntry entry = lists.entry(i);
-        if (lines.is_duplicate(entry.address) || !fits_family(entry.address, view.family_rule())) continue;
+        if (!is_stream_address(entry.address) || lines.is_duplicate(entry.address) || !fits_family(entry.address, view.family_rule())) continue;
         if (view.check_validity()) {
             view.set_status(t.probing + number(i) + t.entry_of + count + t.probing_end);
             delay_pumping(1, unit_milliseconds);
