@@ -29,7 +29,7 @@ std::string clean_channel(std::string_view channel) {
 }
 
 bool is_stream_address(std::string_view address) {
-    return !address.empty() &&
+    return !address.empty() && address.front() != '#' &&
            std::none_of(address.begin(), address.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }

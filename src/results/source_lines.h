@@ -17,9 +17,10 @@ bool fits_family(std::string_view address, FamilyRule rule);
 // Upper case, without "-" and without any CR or LF: "cctv-5+" becomes "CCTV5+".
 std::string clean_channel(std::string_view channel);
 
-// Whether the address can be a stream's address at all: not empty and free of control
-// characters (below 0x20). An entry without one is skipped: its address would break the
-// playlist's lines, or an empty field would shift the line's fields.
+// Whether the address can be a stream's address at all: not empty, free of control
+// characters (below 0x20) and not starting with "#". An entry without one is skipped: its
+// address would break the playlist's lines, read as a playlist directive, or, empty, shift
+// the fields of its line.
 bool is_stream_address(std::string_view address);
 
 class SourceLines {

@@ -62,6 +62,8 @@ TEST(SourceLines, StreamAddressesHoldNoControlCharacters) {
         {std::string("http://a/\0b", 10), false},
         {"\x1F", false},
         {"", false},  // an empty field would shift the line's fields
+        {"#EXTINF:-1 ,x", false},  // a player reads it as a directive
+        {"http://a/#x", true},
     };
     for (const auto& [address, stream] : cases) {
         EXPECT_EQ(is_stream_address(address), stream) << testing::PrintToString(address);
