@@ -51,7 +51,7 @@ void ProbeAhead::start_ahead(int after, FamilyRule family) {
 bool ProbeAhead::may_start(int j, FamilyRule family) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
     const std::string& address = lists_.addresses[static_cast<size_t>(j - 1)];
-    return !lines_.is_duplicate(address) && fits_family(address, family);
+    return is_stream_address(address) && !lines_.is_duplicate(address) && fits_family(address, family);
 }
 
 void ProbeAhead::start(int j) {

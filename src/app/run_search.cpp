@@ -85,7 +85,7 @@ SourceLines keep_entries(RunView& view, const ResultLists& lists) {
     ProbeAhead probes(lists, lines);
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         const SourceEntry entry = lists.entry(i);
-        if (lines.is_duplicate(entry.address)) {
+        if (!is_stream_address(entry.address) || lines.is_duplicate(entry.address)) {
             probes.skip(i);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/double_byte.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view pair_separator = "; ";
-
-bool is_lead_byte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string result;
@@ -32,7 +31,7 @@ std::string capitalise_name(std::string_view line) {
     const size_t colon = colon_at(line);
     bool word_start = true;
     for (size_t i = 0; i < colon; ++i) {
-        if (is_lead_byte(result[i])) {
+        if (char_width(result, i) == 2) {
             ++i;
             word_start = false;
             continue;
@@ -44,42 +43,6 @@ std::string capitalise_name(std::string_view line) {
 }
 
 }  // namespace
-
-std::vector<std::string> split_text(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    if (text.empty()) return pieces;
-    if (separator.empty()) return {std::string(text)};  // nothing to split at
-    int from = 1;
-    for (;;) {
-        const int at = find_text(text, separator, from);
-        if (at < 0) {
-            const auto rest = text.substr(static_cast<size_t>(from - 1));
-            if (!rest.empty()) pieces.emplace_back(rest);
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(static_cast<size_t>(from - 1),
-                                        static_cast<size_t>(at - from)));
-        from = at + static_cast<int>(separator.size());
-        if (static_cast<size_t>(from - 1) >= text.size()) return pieces;
-    }
-}
-
-std::string trim_text(std::string_view text) {
-    constexpr std::string_view ideographic_blank = "\xA1\xA1";
-    size_t begin = 0;
-    size_t end = 0;  // end of the last character that is not a blank
-    for (size_t i = 0; i < text.size();) {
-        const size_t width = is_lead_byte(text[i]) && i + 1 < text.size() ? 2 : 1;
-        const auto character = text.substr(i, width);
-        const bool blank = character == " " || character == ideographic_blank;
-        if (!blank) {
-            if (end == 0) begin = i;
-            end = i + width;
-        }
-        i += width;
-    }
-    return end == 0 ? std::string() : std::string(text.substr(begin, end - begin));
-}
 
 bool has_header(std::string_view header_text, std::string_view name_with_colon) {
     return find_text(header_text, name_with_colon, 1, true) > 0;

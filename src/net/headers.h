@@ -6,15 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "text/split.h"
+
 namespace strevo {
-
-// Pieces between separators, left to right; an empty piece before the first or between two
-// adjacent separators counts, an empty piece after a separator that ends the text is
-// dropped, and an empty text gives none. Never matches across a double-byte character.
-std::vector<std::string> split_text(std::string_view text, std::string_view separator);
-
-// Without blanks and ideographic blanks (A1 A1) at both ends; tabs, CR and LF stay.
-std::string trim_text(std::string_view text);
 
 // Whether "Name:" occurs anywhere in the header text, letters compared without case.
 bool has_header(std::string_view header_text, std::string_view name_with_colon);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "net/headers.h"
+#include "text/double_byte.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -12,7 +13,7 @@ namespace {
 std::string host_and_port(std::string_view url) {
     std::string lowered(url);
     for (size_t i = 0; i < lowered.size(); ++i) {
-        if (static_cast<unsigned char>(lowered[i]) >= 0x80) {
+        if (char_width(lowered, i) == 2) {
             ++i;
         } else if (lowered[i] >= 'A' && lowered[i] <= 'Z') {
             lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');

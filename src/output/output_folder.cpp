@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "text/text_search.h"
+#include "text/double_byte.h"
 
 namespace strevo {
 namespace {
@@ -58,8 +58,20 @@ bool create_folder_path(std::string_view path) {
 }
 
 std::string safe_keyword(std::string_view keyword) {
-    const std::string first = text_replace_pairs(keyword, {{":", ""}, {"|", ""}, {"*", ""}, {">", ""}, {"<", ""}});
-    return text_replace_pairs(first, {{"\\", ""}, {"/", ""}, {"?", ""}, {"\"", ""}});
+    static constexpr std::string_view forbidden = "<>*|:\"?/\\";
+    std::string safe;
+    for (size_t i = 0; i < keyword.size();) {
+        const size_t width = char_width(keyword, i);
+        const char c = keyword[i];
+        // A lead byte without its trail goes too: with the bytes after it removed it could
+        // take a "\\" or "|" that was the trail of the next character as its own, and
+        // leave that character's lead byte to stand alone.
+        const bool kept = width == 2 || (!is_lead_byte(c) && static_cast<unsigned char>(c) >= 0x20 &&
+                                         forbidden.find(c) == std::string_view::npos);
+        if (kept) safe.append(keyword.substr(i, width));
+        i += width;
+    }
+    return safe;
 }
 
 std::string check_tag(bool checked) { return gbk(checked ? "_已检测" : "_未检测"); }

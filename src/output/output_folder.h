@@ -20,7 +20,10 @@ bool folder_exists(std::string_view path);
 bool create_folder_path(std::string_view path);
 
 // The keyword without the nine characters a file name cannot hold: < > * | : " ? / and
-// backslash; double-byte characters are never cut.
+// backslash, without control characters (a zero byte would end the path early) and without
+// lead bytes that lack their trail byte; double-byte characters are never cut. "." and ".."
+// stay as they are: the names put a prefix before the keyword and a tag after it, so the
+// files still land in the output folder.
 std::string safe_keyword(std::string_view keyword);
 
 // "_已检测" when the addresses were probed, "_未检测" when not.

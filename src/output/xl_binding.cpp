@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "output/output_folder.h"
-#include "results/sorting.h"
 #include "text/code_page.h"
+#include "text/split.h"
 #include "text/text_search.h"
 
 namespace strevo {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "text/split.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -54,20 +55,6 @@ std::vector<uint32_t> halving_insertion_order(const std::vector<std::string>& te
 }
 
 }  // namespace
-
-std::vector<std::string> split_nonempty(std::string_view text, std::string_view delimiter) {
-    if (delimiter.empty()) delimiter = ",";
-    std::vector<std::string> pieces;
-    int from = 1;
-    for (;;) {
-        const int at = find_text(text, delimiter, from);
-        const size_t begin = static_cast<size_t>(from - 1);
-        const size_t end = at < 0 ? text.size() : static_cast<size_t>(at - 1);
-        if (begin < text.size() && end > begin) pieces.emplace_back(text.substr(begin, end - begin));
-        if (at < 0) return pieces;
-        from = at + static_cast<int>(delimiter.size());
-    }
-}
 
 void sort_texts(std::vector<std::string>& texts, bool descending) {
     const std::vector<uint32_t> order = halving_insertion_order(texts);

@@ -12,9 +12,6 @@ namespace strevo {
 
 enum class SortRule { by_address, by_station, by_time, by_resolution };
 
-// The non-empty pieces of text between delimiters ("," when the delimiter is empty).
-std::vector<std::string> split_nonempty(std::string_view text, std::string_view delimiter);
-
 // Insertion with a halving search into a growing list, comparing texts with their ASCII
 // letters folded to upper case, byte by byte. Texts equal but for case land where the
 // search puts them, so the result is not that of a stable sort.

@@ -1,5 +1,7 @@
 #include "results/source_lines.h"
 
+#include <algorithm>
+
 #include "text/text_search.h"
 
 namespace strevo {
@@ -14,8 +16,22 @@ bool fits_family(std::string_view address, FamilyRule rule) {
     return true;
 }
 
+namespace {
+
+std::string without_line_breaks(std::string_view text) {
+    return text_replace_pairs(text, {{"\r", ""}, {"\n", ""}});
+}
+
+}  // namespace
+
 std::string clean_channel(std::string_view channel) {
-    return text_replace_pairs(text_upper(channel), {{"-", ""}, {"\r\n", ""}});
+    return without_line_breaks(text_replace_pairs(text_upper(channel), {{"-", ""}}));
+}
+
+bool is_stream_address(std::string_view address) {
+    return !address.empty() && address.front() != '#' &&
+           std::none_of(address.begin(), address.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 bool SourceLines::is_duplicate(std::string_view address) const {
@@ -27,9 +43,9 @@ void SourceLines::append_line(const SourceEntry& entry) {
     text_ += ',';
     text_ += entry.address;
     text_ += ',';
-    text_ += entry.checked_at;
+    text_ += without_line_breaks(entry.checked_at);
     text_ += ',';
-    text_ += entry.resolution;
+    text_ += without_line_breaks(entry.resolution);
     text_ += "\r\n";
     addresses_.insert(entry.address);
 }

@@ -14,14 +14,22 @@ enum class FamilyRule { all, ipv6_only, ipv4_only };
 // An IPv6 literal host is written in square brackets; anything else counts as IPv4.
 bool fits_family(std::string_view address, FamilyRule rule);
 
-// Upper case, without "-" and without CR LF: "cctv-5+" becomes "CCTV5+".
+// Upper case, without "-" and without any CR or LF: "cctv-5+" becomes "CCTV5+".
 std::string clean_channel(std::string_view channel);
+
+// Whether the address can be a stream's address at all: not empty, free of control
+// characters (below 0x20) and not starting with "#". An entry without one is skipped: its
+// address would break the playlist's lines, read as a playlist directive, or, empty, shift
+// the fields of its line.
+bool is_stream_address(std::string_view address);
 
 class SourceLines {
 public:
     // Whether the address was kept already, compared as a whole address with the kept
     // addresses (a prefix of a longer kept address is not a repeat).
     bool is_duplicate(std::string_view address) const;
+    // One line, whatever the fields hold: line breaks inside the channel, the time or the
+    // resolution are dropped, as each would start a line of its own.
     void append_line(const SourceEntry& entry);
     const std::string& text() const { return text_; }
 

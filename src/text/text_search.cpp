@@ -4,31 +4,31 @@
 #include <cstdint>
 
 #include "text/code_page.h"
+#include "text/double_byte.h"
 #include "text/event_pump.h"
 
 namespace strevo {
 namespace {
 
-bool is_lead_byte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
-
 // Whether pos is a character boundary for a walk that began on the boundary `from`.
-// The byte before a run of lead-range bytes always ends a character, so only the length
-// of that run matters: inside it every other byte starts a character.
+// Any byte outside the lead range ends a character (it stands alone or is a trail byte), so
+// only the run of lead-range bytes before pos matters: inside it the bytes pair up, and
+// after an odd run the last lead byte takes the byte at pos as its trail when it can.
 bool on_boundary(std::string_view text, size_t from, size_t pos) {
     size_t run = 0;
-    while (pos > from && is_lead_byte(text[pos - 1])) {
-        --pos;
-        ++run;
-    }
-    return run % 2 == 0;
+    for (size_t at = pos; at > from && is_lead_byte(text[at - 1]); --at) ++run;
+    return run % 2 == 0 || pos >= text.size() || !is_trail_byte(text[pos]);
 }
 
-// 0-based position of needle at or after from (a boundary), or npos.
+// 0-based position of needle at or after from (a boundary), or npos. A candidate that is
+// not on a boundary sits on a trail byte, so the byte after it is one: the walk restarts
+// there and never looks back past it, which keeps the search linear on any text.
 size_t find_on_boundary(std::string_view text, std::string_view needle, size_t from) {
     if (from > text.size() || text.empty()) return std::string_view::npos;
     size_t pos = text.find(needle, from);
     while (pos != std::string_view::npos && !on_boundary(text, from, pos)) {
-        pos = text.find(needle, pos + 1);
+        from = pos + 1;
+        pos = text.find(needle, from);
     }
     return pos;
 }
@@ -86,29 +86,35 @@ std::string text_between(std::string_view text, std::string_view left, std::stri
 
 int text_between_all(std::string_view text, std::string_view left, std::string_view right,
                      std::vector<std::string>& list, const BetweenAllOptions& options) {
+    constexpr size_t npos = std::string_view::npos;
     list.clear();
     if (left.empty()) return 0;  // an empty marker would be found at the same place forever
     const Searcher searcher(text, options.case_insensitive);
-    size_t p = start_index(options.start);
-    for (;;) {
-        const size_t left_at = searcher.find(left, p);
-        if (left_at == std::string_view::npos) break;
-        p = left_at + left.size();
-        const size_t right_at = searcher.find(right, p);
-        if (right_at == std::string_view::npos) break;
+    size_t left_at = searcher.find(left, start_index(options.start));
+    // Each search resumes where the previous one of its marker stopped, so a page of many
+    // left markers and one distant right marker is still walked once.
+    size_t right_at = npos;
+    while (left_at != npos) {
+        const size_t content = left_at + left.size();
+        if (right_at == npos || right_at < content) right_at = searcher.find(right, content);
+        if (right_at == npos) break;
+        const size_t next_left = searcher.find(left, content);
+        const bool cut_short = next_left < right_at;
+        const size_t end = cut_short ? next_left : right_at;
 
         std::string item;
-        item.reserve(options.prefix.size() + (right_at - p) + options.suffix.size() +
+        item.reserve(options.prefix.size() + (end - content) + options.suffix.size() +
                      left.size() + right.size());
         if (options.keep_left) item += left;
         item += options.prefix;
-        item += text.substr(p, right_at - p);
+        item += text.substr(content, end - content);
         item += options.suffix;
-        if (options.keep_right) item += right;
+        if (options.keep_right && !cut_short) item += right;
         if (options.max_length == 0 || item.size() < static_cast<size_t>(options.max_length)) {
             list.push_back(std::move(item));
         }
         for (int i = 0; i < 3; ++i) process_pending_events();
+        left_at = next_left;
     }
     return static_cast<int>(list.size());
 }
@@ -143,7 +149,7 @@ std::string text_replace_pairs(std::string_view text, std::initializer_list<Repl
 std::string text_upper(std::string_view text) {
     std::string result(text);
     for (size_t i = 0; i < result.size(); ++i) {
-        if (is_lead_byte(result[i])) {
+        if (char_width(result, i) == 2) {
             ++i;  // the trail byte is never a letter of its own
         } else if (result[i] >= 'a' && result[i] <= 'z') {
             result[i] = static_cast<char>(result[i] - 'a' + 'A');
@@ -156,11 +162,11 @@ std::string text_to_half_width(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80 || i + 1 >= text.size()) {
+        if (char_width(text, i) == 1) {
             result += text[i];
             continue;
         }
+        const auto lead = static_cast<unsigned char>(text[i]);
         const auto trail = static_cast<unsigned char>(text[i + 1]);
         if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
             result += static_cast<char>(trail - 0x80);

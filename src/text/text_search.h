@@ -1,8 +1,8 @@
 // Marker search, replacement, upper case and number reading over code-page-936 texts.
 //
 // Positions are 1-based byte offsets and -1 means "not found". A search moves one
-// character at a time from its start, stepping over a double-byte character (lead byte
-// 0x80 or above) as a unit, so a match only ever begins on a character boundary.
+// character at a time from its start, stepping over a double-byte character (see
+// text/double_byte.h) as a unit, so a match only ever begins on a character boundary.
 // Case-insensitive comparison folds the ASCII letters and nothing else.
 #pragma once
 
@@ -35,7 +35,11 @@ struct BetweenAllOptions {
 
 // Every text between a left marker and the next right marker, in order, into list (which is
 // emptied first); returns the number of items. The next left marker is searched right after
-// the previous one. Lets the window process its events three times per item.
+// the previous one, and an item never reaches past it: when another left marker comes
+// before the right marker, the item ends there ("(a(b)" gives "a" and "b"), and keep_right
+// adds nothing to it. So every left marker that has a right marker somewhere after it still
+// gives one item, and the items never overlap, whatever the page. Lets the window process
+// its events three times per item.
 int text_between_all(std::string_view text, std::string_view left, std::string_view right,
                      std::vector<std::string>& list, const BetweenAllOptions& options = {});
 

@@ -15,16 +15,6 @@ TEST(HeaderTexts, NormaliseNamesAndReadLines) {
     EXPECT_EQ(header_name("Connection :  keep-alive "), "Connection");
     EXPECT_EQ(header_value("Connection :  keep-alive "), "keep-alive");
     EXPECT_EQ(header_name("no colon"), "");
-    EXPECT_EQ(trim_text("\xA1\xA1 a b \xA1\xA1"), "a b");
-    EXPECT_EQ(trim_text("\ta "), "\ta");
-}
-
-TEST(HeaderTexts, SplitKeepsInnerEmptyPiecesOnly) {
-    using Pieces = std::vector<std::string>;
-    EXPECT_EQ(split_text("a; ; b; ", "; "), (Pieces{"a", "", "b"}));
-    EXPECT_EQ(split_text("; a", "; "), (Pieces{"", "a"}));
-    EXPECT_EQ(split_text("", "; "), Pieces{});
-    EXPECT_EQ(split_text("a; b", ""), Pieces{"a; b"});
 }
 
 TEST(Cookies, TakenFromResponseLines) {

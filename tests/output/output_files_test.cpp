@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "output/output_folder.h"
@@ -71,6 +72,52 @@ TEST_F(OutputFiles, ARunLeavesItsThreeFiles) {
     output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
     EXPECT_EQ(read_file(folder / "TXT直播源_卫视ab_未检测.txt"), "A,http://a\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+}
+
+// Whatever the keyword, the three files are plain names directly inside the output folder.
+// 0x80 (the euro sign) and 0xFF are single bytes, so a "/" after them is a separator; a
+// lead byte without its trail goes with the character after it; "." and ".." only ever
+// sit between the prefix and the tag.
+TEST_F(OutputFiles, AnyKeywordLandsDirectlyInTheFolder) {
+    struct Case {
+        std::string keyword, safe;
+    };
+    std::vector<Case> cases = {
+        {"CCTV", "CCTV"},
+        {gbk("卫视 Ｘ"), gbk("卫视 Ｘ")},
+        {"\x80/", "\x80"},
+        {"\x80\\x", "\x80x"},
+        {"\xFF/", "\xFF"},
+        {"\x81/", ""},
+        {"\x81\x5C|x", "\x81\x5Cx"},   // the trail byte 5C is no backslash
+        {"\x81*\x81|", "\x81|"},        // with "*" gone, no byte moves to a new character
+        {".", "."},
+        {"..", ".."},
+        {"../..", "...."},
+        {"a\r\nb\tc", "abc"},
+        {std::string("a\0b", 3), "ab"},
+    };
+    for (const char forbidden : std::string_view("<>*|:\"?/\\")) {
+        cases.push_back({gbk("卫") + forbidden + "x", gbk("卫") + "x"});
+    }
+    const fs::path folder = root / "run dir" / "整理好的直播源";
+    for (const auto& [keyword, safe] : cases) {
+        SCOPED_TRACE(testing::PrintToString(keyword));
+        EXPECT_EQ(safe_keyword(keyword), safe);
+        fs::remove_all(folder);
+        view.keyword_text = keyword;
+        output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
+        EXPECT_TRUE(view.messages.empty());
+        const std::string name = text_to_utf8(safe) + "_已检测";
+        std::set<std::string> expected = {"Excel直播源_" + name + ".xlsx", "M3U直播源_" + name + ".m3u",
+                                          "TXT直播源_" + name + ".txt"};
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+            found.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST_F(OutputFiles, NothingFoundWritesNoFileButMakesTheFolder) {

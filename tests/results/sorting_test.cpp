@@ -41,13 +41,6 @@ TEST(SortTexts, MatchesAStableSortOnDistinctTexts) {
     EXPECT_EQ(texts, expected);
 }
 
-TEST(SplitNonempty, DropsEmptyPieces) {
-    EXPECT_EQ(split_nonempty(",a,,b,", ","), (Texts{"a", "b"}));
-    EXPECT_EQ(split_nonempty("a;b", ""), (Texts{"a;b"}));
-    EXPECT_EQ(split_nonempty("x\r\n\r\ny\r\n", "\r\n"), (Texts{"x", "y"}));
-    EXPECT_EQ(split_nonempty("", ","), Texts{});
-}
-
 TEST(OrderedRecords, TheFourOrders) {
     const std::string lines =
         "CCTV2,http://b,12-09,720x576\r\n"

@@ -36,5 +36,39 @@ TEST(SourceLines, LinesAndRepeats) {
     EXPECT_FALSE(lines.is_duplicate("HTTP://A/LIVE"));
 }
 
+// A page that breaks a line inside an element must not break a playlist or list line: every
+// CR and every LF goes, not only the CR LF pair.
+TEST(SourceLines, LineBreaksNeverSplitALine) {
+    const std::pair<std::string, std::string> channels[] = {
+        {"cctv-5+", "CCTV5+"}, {"cc\r\ntv-1", "CCTV1"}, {"cc\ntv", "CCTV"},
+        {"cc\rtv", "CCTV"},    {"\n\r\n-", ""},       {"c\r-\nc", "CC"},
+    };
+    for (const auto& [channel, cleaned] : channels) {
+        EXPECT_EQ(clean_channel(channel), cleaned) << testing::PrintToString(channel);
+    }
+    SourceLines lines;
+    lines.append_line({"a\nb", "http://a", "12-10\n<b>", "1920\rx1080"});
+    EXPECT_EQ(lines.text(), "AB,http://a,12-10<b>,1920x1080\r\n");
+}
+
+TEST(SourceLines, StreamAddressesHoldNoControlCharacters) {
+    const std::pair<std::string, bool> cases[] = {
+        {"http://1.2.3.4/live.m3u8", true},
+        {"rtmp://a/b c", true},  // a blank is the site's business, not a line break
+        {"http://a/\x80\xFF", true},
+        {"http://a/\nhttp://b", false},
+        {"http://a/\r", false},
+        {"http://a/\tb", false},
+        {std::string("http://a/\0b", 10), false},
+        {"\x1F", false},
+        {"", false},  // an empty field would shift the line's fields
+        {"#EXTINF:-1 ,x", false},  // a player reads it as a directive
+        {"http://a/#x", true},
+    };
+    for (const auto& [address, stream] : cases) {
+        EXPECT_EQ(is_stream_address(address), stream) << testing::PrintToString(address);
+    }
+}
+
 }  // namespace
 }  // namespace strevo

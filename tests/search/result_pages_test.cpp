@@ -74,5 +74,16 @@ TEST(PageParser, SurplusNamesHaveNoEntry) {
     EXPECT_EQ(lists.complete_entry_count(), 1);
 }
 
+// 0x80 (the euro sign) and 0xFF are single bytes: a name ending in one still ends at its
+// own "</div>", and a lost "</div>" costs one name, not the next result's.
+TEST(PageParser, NamesEndAtTheirOwnMarkers) {
+    const std::string page_text = result("CCTV\x80", "http://a/1", "t1", "r") +
+                                  result("B\xFF", "http://a/2", "t2", "r") +
+                                  "<div style=\"float: left;\"  >lost" + result("C", "http://a/3", "t3", "r");
+    const ResultLists lists = cut_result_lists(page_text);
+    EXPECT_EQ(lists.names,
+              (std::vector<std::string>{"CCTV\x80", "B\xFF", "lost<div class=\"channel\">", "C"}));
+}
+
 }  // namespace
 }  // namespace strevo

@@ -61,9 +61,47 @@ TEST(TextBetweenAll, AppliesItsOptions) {
                               .start = 2};
     text_between_all("<B>a</b><b>bc</B><b>long</b>", "<b>", "</b>", list, options);
     EXPECT_EQ(list, (std::vector<std::string>{"<b>[bc]"}));  // "<b>[long]" is too long
-    // The next left marker is searched right after the previous one, not after the right.
-    text_between_all("(a(b)", "(", ")", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"a(b", "b"}));
+}
+
+// The next left marker is searched right after the previous one, not after the right
+// marker, and an item ends at the next left marker when that comes first: each left marker
+// still gives its item, but no item holds another one.
+TEST(TextBetweenAll, ItemsEndAtTheNextLeftMarker) {
+    using List = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        List items;
+    };
+    const Case cases[] = {
+        {"(a)(b)", {"a", "b"}},
+        {"(a(b)", {"a", "b"}},
+        {"((x)", {"", "x"}},
+        {"(a((b)c)", {"a", "", "b"}},
+        {"(a(b", {}},          // no right marker: the cut ends at the first left marker
+        {"(a)(b", {"a"}},
+        {"(a(b)(c", {"a", "b"}},
+    };
+    List list;
+    for (const auto& [text, items] : cases) {
+        text_between_all(text, "(", ")", list);
+        EXPECT_EQ(list, items) << text;
+    }
+    text_between_all("(a(b)", "(", ")", list, {.keep_left = true, .keep_right = true});
+    EXPECT_EQ(list, (List{"(a", "(b)"}));  // the first item never reached a right marker
+}
+
+// A page of left markers with one right marker at its end: every marker gives an item, and
+// together they hold no more than the page.
+TEST(TextBetweenAll, ManyLeftMarkersAndOneDistantRightMarker) {
+    std::string page;
+    for (int i = 0; i < 16384; ++i) page += "<i>";
+    page += "x ";
+    std::vector<std::string> list;
+    ASSERT_EQ(text_between_all(page, "<i>", " ", list), 16384);
+    size_t held = 0;
+    for (const auto& item : list) held += item.size();
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(list.back(), "x");
 }
 
 TEST(TextReplacePairs, ReplacesEachPairInTurn) {
