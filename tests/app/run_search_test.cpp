@@ -117,7 +117,7 @@ TEST_F(SearchRun, ProbingKeepsExactlyTheLiveStreamsAndProbesEachAddressOnce) {
     }
 }
 
-TEST_F(SearchRun, EndsWithItsMessages) {
+TEST_F(SearchRun, AnEmptyKeywordIsRefusedBeforeAnythingElse) {
     view.keyword_text = "";
     run(view);
     EXPECT_TRUE(view.statuses.empty());
@@ -125,22 +125,24 @@ TEST_F(SearchRun, EndsWithItsMessages) {
     EXPECT_EQ(view.messages[0].title, gbk("出错了！"));
     EXPECT_EQ(view.messages[0].text, gbk("请注意，关键词不能为空！\r\n请输入关键词后重试。"));
     EXPECT_EQ(view.messages[0].icon, MessageIcon::error);
+}
 
-    test::FakeView none;
-    none.keyword_text = "no-such-channel";
-    run(none);
-    EXPECT_EQ(none.statuses.back(), gbk("等待任务"));
-    ASSERT_EQ(none.messages.size(), 1u);
-    EXPECT_EQ(none.messages[0].title, gbk("信息提示"));
-    EXPECT_EQ(none.messages[0].text, gbk("您输入的关键词没有任何搜索结果，\r\n请换一个后重试。"));
+TEST_F(SearchRun, AKeywordWithoutResultsEndsWithItsMessage) {
+    view.keyword_text = "no-such-channel";
+    run(view);
+    EXPECT_EQ(view.statuses.back(), gbk("等待任务"));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, gbk("信息提示"));
+    EXPECT_EQ(view.messages[0].text, gbk("您输入的关键词没有任何搜索结果，\r\n请换一个后重试。"));
+}
 
-    test::FakeView unreachable;
+TEST_F(SearchRun, ASiteThatCannotBeReachedIsNotReportedAsNoResults) {
     const int closed_port = test::refused_port();
-    run_search(unreachable, "https://127.0.0.1:" + std::to_string(closed_port), "/nonexistent");
-    ASSERT_EQ(unreachable.messages.size(), 1u);
-    EXPECT_EQ(unreachable.messages[0].title, gbk("出错了！"));
-    EXPECT_EQ(unreachable.messages[0].text, gbk("无法连接搜索网站，请检查网络后重试。"));
-    EXPECT_EQ(unreachable.statuses.back(), gbk("等待任务"));
+    run_search(view, "https://127.0.0.1:" + std::to_string(closed_port), "/nonexistent");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, gbk("出错了！"));
+    EXPECT_EQ(view.messages[0].text, gbk("无法连接搜索网站，请检查网络后重试。"));
+    EXPECT_EQ(view.statuses.back(), gbk("等待任务"));
 }
 
 TEST_F(SearchRun, PagesTextWithoutDigitsFetchesNothing) {

@@ -7,14 +7,18 @@
 namespace strevo {
 namespace {
 
-TEST(HeaderTexts, NormaliseNamesAndReadLines) {
+TEST(HeaderTexts, NormalisingCapitalisesNamesAndDropsLinesWithoutAColon) {
     EXPECT_EQ(normalize_header_names("content-type: text/html\r\nx-requested-with: a-b"),
               "Content-Type: text/html\r\nX-Requested-With: a-b");
     EXPECT_EQ(normalize_header_names("GET / HTTP/1.1\r\naccept: */*"), "Accept: */*");
     EXPECT_EQ(normalize_header_names(""), "");
+}
+
+TEST(HeaderTexts, NameAndValueAreTrimmedAroundTheFirstColon) {
     EXPECT_EQ(header_name("Connection :  keep-alive "), "Connection");
     EXPECT_EQ(header_value("Connection :  keep-alive "), "keep-alive");
     EXPECT_EQ(header_name("no colon"), "");
+    EXPECT_EQ(header_value("no colon"), "");
 }
 
 TEST(Cookies, TakenFromResponseLines) {

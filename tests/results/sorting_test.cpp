@@ -15,18 +15,21 @@ std::string channels_in_order(std::string_view lines, SortRule rule) {
     return order;
 }
 
-TEST(SortTexts, FoldsCaseAndStopsOnEqualTexts) {
+TEST(SortTexts, IgnoresLetterCaseInBothDirections) {
     Texts texts{"c", "B", "a"};
     sort_texts(texts, false);
     EXPECT_EQ(texts, (Texts{"a", "B", "c"}));
     sort_texts(texts, true);
     EXPECT_EQ(texts, (Texts{"c", "B", "a"}));
+}
 
-    // Texts equal but for case land where the halving search puts them.
+TEST(SortTexts, TextsEqualButForCaseLandWhereTheHalvingSearchPutsThem) {
     Texts mixed{"b", "B", "a", "A", "b", "c"};
     sort_texts(mixed, false);
     EXPECT_EQ(mixed, (Texts{"A", "a", "b", "B", "b", "c"}));
+}
 
+TEST(ReverseTexts, LeavesTheMiddleOfAnOddListInPlace) {
     Texts odd{"1", "2", "3"};
     reverse_texts(odd);
     EXPECT_EQ(odd, (Texts{"3", "2", "1"}));
