@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/event_loop_pump.h"
-#include "app/main_window.h"
+#include "app/qt/event_loop_pump.h"
+#include "app/qt/main_window.h"
 #include "app/startup.h"
-#include "app/stop_signals.h"
+#include "app/qt/stop_signals.h"
 #include "output/output_folder.h"
 #include "output/xl_binding.h"
 #include "text/code_page.h"
