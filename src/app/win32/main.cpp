@@ -1,0 +1,46 @@
+// Strevo: collects live TV stream addresses from an IPTV search site into a workbook, an
+// M3U playlist and a text list. The Windows front-end: the same start as on Linux, on the
+// Win32 API.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/run_search.h"
+#include "app/startup.h"
+#include "app/win32/main_window.h"
+#include "app/win32/message_pump.h"
+#include "output/output_folder.h"
+#include "output/xl_binding.h"
+#include "text/code_page.h"
+
+#ifndef STREVO_SEARCH_BASE
+#define STREVO_SEARCH_BASE "https://127.0.0.1:8443"
+#endif
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+    strevo::set_program_code_page(strevo::code_page_gbk);
+
+    const std::string run_dir = strevo::run_directory();
+    strevo::MainWindow window;
+    if (!window.create(instance)) return 1;
+    strevo::MessagePump pump(window.handle());
+    strevo::install_event_pump(&pump);
+
+    window.set_run_handler([&window, &run_dir] { strevo::run_search(window.view(), STREVO_SEARCH_BASE, run_dir); });
+    strevo::set_library_preparer(strevo::restore_library);
+    strevo::set_library_failure_handler([&window](const std::string& message) {
+        window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
+    });
+    // Closing ends the program at once, also from inside a run's wait: the clean-up script
+    // removes the library file after the program is gone.
+    window.set_closing_handler([&run_dir] {
+        strevo::shell_open(strevo::cleanup_script_path(run_dir), "", 1);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+
+    strevo::place_program_files(run_dir);
+    window.show(show_command);
+    return pump.run();
+}
