@@ -68,7 +68,7 @@ bool share_rows(const Place& a, const Place& b) { return a.top < b.bottom() && b
 
 class Fitter {
 public:
-    Fitter(const WindowLayout& layout) : layout_(layout) {
+    explicit Fitter(const WindowLayout& layout) : layout_(layout) {
         for (const auto& control : layout.controls) fitted_.places.push_back(control.place);
         fitted_.client_width = layout.client_width;
         fitted_.client_height = layout.client_height;

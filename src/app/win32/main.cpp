@@ -27,7 +27,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     strevo::MessagePump pump(window.handle());
     strevo::install_event_pump(&pump);
 
-    window.set_run_handler([&window, &run_dir] { strevo::run_search(window.view(), STREVO_SEARCH_BASE, run_dir); });
+    window.set_run_handler(
+        [&window, &run_dir] { strevo::run_search(window.view(), STREVO_SEARCH_BASE, run_dir); });
     strevo::set_library_preparer(strevo::restore_library);
     strevo::set_library_failure_handler([&window](const std::string& message) {
         window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);

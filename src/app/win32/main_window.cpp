@@ -13,7 +13,9 @@ constexpr wchar_t window_class[] = L"StrevoMainWindow";
 constexpr int first_control_id = 100;
 constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 // The conversions end their UTF-16 with a zero unit; a length for the API stops before it.
 std::u16string without_terminator(std::u16string text) {
@@ -22,7 +24,9 @@ std::u16string without_terminator(std::u16string text) {
     return text;
 }
 
-std::u16string from_utf8(std::string_view utf8) { return without_terminator(multibyte_to_utf16(utf8, code_page_utf8)); }
+std::u16string from_utf8(std::string_view utf8) {
+    return without_terminator(multibyte_to_utf16(utf8, code_page_utf8));
+}
 
 BOOL CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -46,8 +50,9 @@ HFONT create_ui_font(HWND window) {
     const bool has_ui_font = font_installed(dc, L"Microsoft YaHei UI");
     ReleaseDC(window, dc);
     if (has_ui_font) {
-        return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
+        return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
     }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -59,7 +64,7 @@ HFONT create_ui_font(HWND window) {
 
 // Measures texts in the window's font on a screen device context.
 class TextMeasure {
-public:
+  public:
     TextMeasure(HWND window, HFONT font)
         : window_(window), dc_(GetDC(window)), old_font_(SelectObject(dc_, font)) {}
     ~TextMeasure() {
@@ -81,14 +86,16 @@ public:
         return size.cx - last.abcC;
     }
 
-private:
+  private:
     HWND window_;
     HDC dc_;
     HGDIOBJ old_font_;
 };
 
 // The radio button's circle and the gap before its text.
-int radio_indicator_width() { return GetSystemMetrics(SM_CXMENUCHECK) + 3; }
+int radio_indicator_width() {
+    return GetSystemMetrics(SM_CXMENUCHECK) + 3;
+}
 
 struct ControlClass {
     const wchar_t* name;
@@ -100,11 +107,16 @@ struct ControlClass {
 // their widths are fitted to the texts instead.
 ControlClass class_of(ControlKind kind) {
     switch (kind) {
-        case ControlKind::label: return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0};
-        case ControlKind::edit: return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
-        case ControlKind::button: return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
-        case ControlKind::group_box: return {L"BUTTON", BS_GROUPBOX, 0};
-        case ControlKind::radio_button: return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
+        case ControlKind::label:
+            return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0};
+        case ControlKind::edit:
+            return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+        case ControlKind::button:
+            return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+        case ControlKind::group_box:
+            return {L"BUTTON", BS_GROUPBOX, 0};
+        case ControlKind::radio_button:
+            return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
     }
     return {L"STATIC", 0, 0};
 }
@@ -118,11 +130,13 @@ bool starts_group(const WindowLayout& layout, size_t index) {
     return before.kind != ControlKind::radio_button || before.parent != control.parent;
 }
 
-bool is_checked(HWND radio) { return SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool is_checked(HWND radio) {
+    return SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 // The window reads its settings from the controls at the moment a run asks for them.
 class WindowView : public RunView {
-public:
+  public:
     explicit WindowView(MainWindow& window) : w_(window) {}
 
     std::string keyword() override { return read("编辑框_关键词"); }
@@ -146,13 +160,16 @@ public:
         // Painted now: the next step may block on the network before messages run again.
         UpdateWindow(status);
     }
-    void show_message(const std::string& title, const std::string& text, MessageIcon icon) override {
+    void show_message(const std::string& title, const std::string& text,
+                      MessageIcon icon) override {
         const UINT type = MB_OK | (icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
         MessageBoxW(w_.handle(), wide(text_to_utf16(text)), wide(text_to_utf16(title)), type);
     }
 
-private:
-    std::string read(std::string_view name) { return utf16_to_text(window_text(w_.control(name)), program_code_page()); }
+  private:
+    std::string read(std::string_view name) {
+        return utf16_to_text(window_text(w_.control(name)), program_code_page());
+    }
     bool checked(std::string_view name) { return is_checked(w_.control(name)); }
 
     MainWindow& w_;
@@ -162,12 +179,15 @@ private:
 
 std::u16string window_text(HWND control) {
     std::u16string text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
-    const int length = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
+    const int length = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()),
+                                      static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(length > 0 ? length : 0));
     return text;
 }
 
-void set_window_text(HWND control, const std::string& text) { SetWindowTextW(control, wide(text_to_utf16(text))); }
+void set_window_text(HWND control, const std::string& text) {
+    SetWindowTextW(control, wide(text_to_utf16(text)));
+}
 
 MainWindow::MainWindow() = default;
 
@@ -190,13 +210,15 @@ bool MainWindow::create(HINSTANCE instance) {
     window_type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     window_type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_type.lpszClassName = window_class;
-    if (!RegisterClassExW(&window_type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExW(&window_type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return false;
 
     const WindowLayout& layout = main_window_layout();
     RECT frame{0, 0, layout.client_width, layout.client_height};
     AdjustWindowRectEx(&frame, window_style, FALSE, 0);
     window_ = CreateWindowExW(0, window_class, wide(from_utf8(layout.title)), window_style, 50, 50,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                              instance, this);
     if (window_ == nullptr) return false;
     font_ = create_ui_font(window_);
     create_controls(instance);
@@ -228,10 +250,10 @@ void MainWindow::create_controls(HINSTANCE instance) {
         DWORD style = WS_CHILD | WS_VISIBLE | type.style;
         if (starts_group(layout, i)) style |= WS_GROUP;
         if (c.kind == ControlKind::radio_button && c.checked) style |= WS_TABSTOP;
-        HWND control = CreateWindowExW(type.extended_style, type.name, wide(from_utf8(c.text)), style, place.left,
-                                       place.top, place.width, place.height, window_,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_control_id + i)),
-                                       instance, nullptr);
+        HWND control = CreateWindowExW(
+            type.extended_style, type.name, wide(from_utf8(c.text)), style, place.left, place.top,
+            place.width, place.height, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_control_id + i)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (c.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
         controls_.push_back(control);
@@ -246,18 +268,21 @@ void MainWindow::show(int show_command) {
 
 LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        auto* self =
+            static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ != window) return DefWindowProcW(window, message, wparam, lparam);
+    if (self == nullptr || self->window_ != window)
+        return DefWindowProcW(window, message, wparam, lparam);
     return self->on_message(message, wparam, lparam);
 }
 
 LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND:
-            if (HIWORD(wparam) == BN_CLICKED && reinterpret_cast<HWND>(lparam) == control("按钮_一键取直播源")) {
+            if (HIWORD(wparam) == BN_CLICKED &&
+                reinterpret_cast<HWND>(lparam) == control("按钮_一键取直播源")) {
                 if (on_run_) on_run_();
                 return 0;
             }

@@ -15,7 +15,7 @@
 namespace strevo {
 
 class MainWindow {
-public:
+  public:
     MainWindow();
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
@@ -37,7 +37,7 @@ public:
     // Runs when the window is about to go away (it ends the program).
     void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
 
-private:
+  private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls(HINSTANCE instance);

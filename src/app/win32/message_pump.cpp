@@ -20,14 +20,18 @@ bool MessagePump::dispatch_pending() {
     return true;
 }
 
-void MessagePump::process_pending_events() { dispatch_pending(); }
+void MessagePump::process_pending_events() {
+    dispatch_pending();
+}
 
 void MessagePump::wait_processing_events(std::chrono::milliseconds duration) {
     const auto deadline = std::chrono::steady_clock::now() + duration;
     while (dispatch_pending()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
     }
 }
 

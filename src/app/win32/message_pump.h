@@ -9,7 +9,7 @@
 namespace strevo {
 
 class MessagePump : public EventPump {
-public:
+  public:
     // Keyboard messages go through the dialog manager of `window` first, so Tab moves
     // between its controls and the arrow keys between radio buttons of one group.
     explicit MessagePump(HWND window = nullptr) : window_(window) {}
@@ -21,7 +21,7 @@ public:
     // The program's message loop, until WM_QUIT; returns its exit code.
     int run();
 
-private:
+  private:
     // False once WM_QUIT came by; it is posted again for the outer loop to see.
     bool dispatch_pending();
     void dispatch(MSG& message);

@@ -7,6 +7,7 @@
 //   run keyword=<text> pages=<text> family=<rule> check=<yes|no> sort=<rule>
 //   message <title> | message closed | closing
 #include <windows.h>
+// Needs the types of windows.h.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -32,9 +33,12 @@ void note(const std::string& utf8_line) {
 
 const char* family_name(FamilyRule rule) {
     switch (rule) {
-        case FamilyRule::all: return "all";
-        case FamilyRule::ipv6_only: return "ipv6_only";
-        case FamilyRule::ipv4_only: return "ipv4_only";
+        case FamilyRule::all:
+            return "all";
+        case FamilyRule::ipv6_only:
+            return "ipv6_only";
+        case FamilyRule::ipv4_only:
+            return "ipv4_only";
     }
     return "?";
 }
@@ -42,10 +46,14 @@ const char* family_name(FamilyRule rule) {
 const char* sort_name(std::optional<SortRule> rule) {
     if (!rule) return "none";
     switch (*rule) {
-        case SortRule::by_address: return "by_address";
-        case SortRule::by_station: return "by_station";
-        case SortRule::by_time: return "by_time";
-        case SortRule::by_resolution: return "by_resolution";
+        case SortRule::by_address:
+            return "by_address";
+        case SortRule::by_station:
+            return "by_station";
+        case SortRule::by_time:
+            return "by_time";
+        case SortRule::by_resolution:
+            return "by_resolution";
     }
     return "?";
 }
@@ -55,14 +63,16 @@ const char* sort_name(std::optional<SortRule> rule) {
 void stand_in_run(RunView& view) {
     if (view.keyword().empty()) {
         note("message " + text_to_utf8(gbk("出错了！")));
-        view.show_message(gbk("出错了！"), gbk("请注意，关键词不能为空！\r\n请输入关键词后重试。"), MessageIcon::error);
+        view.show_message(gbk("出错了！"), gbk("请注意，关键词不能为空！\r\n请输入关键词后重试。"),
+                          MessageIcon::error);
         note("message closed");
         return;
     }
     view.set_status(gbk("正在读取设置···"));
     delay_pumping(200, 0);
-    note("run keyword=" + text_to_utf8(view.keyword()) + " pages=" + text_to_utf8(view.pages_text()) +
-         " family=" + family_name(view.family_rule()) + " check=" + (view.check_validity() ? "yes" : "no") +
+    note("run keyword=" + text_to_utf8(view.keyword()) + " pages=" +
+         text_to_utf8(view.pages_text()) + " family=" + family_name(view.family_rule()) +
+         " check=" + (view.check_validity() ? "yes" : "no") +
          " sort=" + sort_name(view.sort_rule()));
     view.set_status(gbk("已读取设置：") + view.keyword());
 }
@@ -72,14 +82,15 @@ void note_places(const MainWindow& window) {
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const Place p = place_in_window(layout, window.fitted().places, static_cast<int>(i));
         note("place " + std::string(layout.controls[i].name) + " " + std::to_string(p.left) + " " +
-             std::to_string(p.top) + " " + std::to_string(p.width) + " " + std::to_string(p.height));
+             std::to_string(p.top) + " " + std::to_string(p.width) + " " +
+             std::to_string(p.height));
     }
     RECT client{};
     GetClientRect(window.handle(), &client);
     POINT origin{0, 0};
     ClientToScreen(window.handle(), &origin);
-    note("client " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(client.right) +
-         " " + std::to_string(client.bottom));
+    note("client " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+         std::to_string(client.right) + " " + std::to_string(client.bottom));
 }
 
 }  // namespace
