@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/probe_ahead.h"
+
 #include "net/web_request.h"
 #include "output/run_output.h"
 #include "results/sorting.h"
@@ -17,8 +19,8 @@
 namespace strevo {
 namespace {
 
-constexpr int unit_milliseconds = 0;
-constexpr int unit_seconds = 1;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 struct RunTexts {
     std::string error_title = gbk("出错了！");
@@ -55,11 +57,11 @@ int settle_page_count(RunView& view, int site_pages) {
     const RunTexts& t = texts();
     if (site_pages < text_to_int(view.pages_text())) {
         view.set_status(t.actual + number(site_pages) + t.pages_by_site);
-        delay_pumping(2, unit_seconds);
+        delay_pumping(seconds(2));
         return site_pages;
     }
     view.set_status(t.actual + number(site_pages) + t.pages_by_user + view.pages_text() + t.pages_by_user_end);
-    delay_pumping(2, unit_seconds);
+    delay_pumping(seconds(2));
     return text_to_int(view.pages_text());
 }
 
@@ -68,27 +70,39 @@ std::string fetch_pages(RunView& view, std::string_view search_base, int pages) 
     std::string page_text;
     for (int page = 1; page <= pages; ++page) {
         view.set_status(t.fetching + number(page) + t.fetching_of + number(pages) + t.fetching_end);
-        delay_pumping(1, unit_milliseconds);
+        delay_pumping(milliseconds(1));
         append_page(page_text, web_request({.url = page_address(search_base, page, view.keyword())}));
     }
     return page_text;
 }
 
 // The entries that pass the repeat test, the address family and, when chosen, the probe.
+// Each setting is read when the walk needs it; the probes of later entries run ahead.
 SourceLines keep_entries(RunView& view, const ResultLists& lists) {
     const RunTexts& t = texts();
     const std::string count = number(lists.entry_count());
     SourceLines lines;
+    ProbeAhead probes(lists, lines);
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         const SourceEntry entry = lists.entry(i);
-        if (lines.is_duplicate(entry.address) || !fits_family(entry.address, view.family_rule())) continue;
+        if (lines.is_duplicate(entry.address)) {
+            probes.skip(i);
+            continue;
+        }
+        const FamilyRule family = view.family_rule();
+        if (!fits_family(entry.address, family)) {
+            probes.skip(i);
+            continue;
+        }
         if (view.check_validity()) {
             view.set_status(t.probing + number(i) + t.entry_of + count + t.probing_end);
-            delay_pumping(1, unit_milliseconds);
-            if (!stream_is_valid(entry.address)) continue;
+            delay_pumping(milliseconds(1));
+            if (!probes.verdict(i, family)) continue;
         } else {
+            probes.drop_all();
+            probes.skip(i);
             view.set_status(t.taking + number(i) + t.taking_of + count + t.probing_end);
-            delay_pumping(1, unit_milliseconds);
+            delay_pumping(milliseconds(1));
         }
         lines.append_line(entry);
     }
@@ -106,16 +120,13 @@ void run_search(RunView& view, std::string_view search_base, std::string_view ru
     }
 
     view.set_status(t.counting);
-    delay_pumping(0, unit_seconds);
-    std::string headers;
-    const Bytes first_page =
-        web_request({.url = page_address(search_base, 1, view.keyword()), .headers_out = &headers});
-    if (headers.empty()) {  // no answer at all is not the same as no results
+    const TransferResult first_page = web_request_result({.url = page_address(search_base, 1, view.keyword())});
+    if (!first_page.answered()) {  // no answer at all is not the same as no results
         view.set_status(t.idle);
         view.show_message(t.error_title, t.unreachable, MessageIcon::error);
         return;
     }
-    const int total = read_total(utf8_to_text(as_text(first_page)));
+    const int total = read_total(utf8_to_text(as_text(first_page.body)));
     if (total == 0) {
         view.set_status(t.idle);
         view.show_message(t.info_title, t.no_results, MessageIcon::information);

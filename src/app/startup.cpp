@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "output/output_folder.h"
@@ -92,6 +94,12 @@ bool shell_open(std::string_view file, std::string_view parameters, int show_mod
     }
     pid_t child = 0;
     return posix_spawn(&child, "/bin/sh", &actions.actions, &attributes.attributes, argv.data(), environ) == 0;
+}
+
+void end_program(std::string_view run_dir) {
+    shell_open(cleanup_script_path(run_dir), "", 1);
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace strevo

@@ -29,4 +29,9 @@ void restore_library(const std::string& path);
 // runs it hidden: no terminal, output discarded. Returns whether it was started.
 bool shell_open(std::string_view file, std::string_view parameters, int show_mode);
 
+// Ends the program at once, with exit code 0, from wherever it is (also from inside a
+// run's wait): starts the clean-up script hidden, which removes the library file after the
+// program is gone. Files are only ever written whole, so none is left half written.
+[[noreturn]] void end_program(std::string_view run_dir);
+
 }  // namespace strevo

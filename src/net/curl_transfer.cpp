@@ -1,7 +1,5 @@
 #include "net/curl_transfer.h"
 
-#include <cstdlib>
-
 namespace strevo {
 namespace {
 
@@ -14,50 +12,19 @@ bool global_init_done() {
     return done;
 }
 
-struct TransferState {
-    Transfer& transfer;
-    bool ended_on_purpose = false;
-};
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto& state = *static_cast<TransferState*>(user);
-    const size_t bytes = size * count;
-    state.transfer.body.append(data, bytes);
-    if (state.transfer.body_complete && state.transfer.body_complete(state.transfer.body)) {
-        state.ended_on_purpose = true;
-        return CURL_WRITEFUNC_ERROR;
-    }
-    return bytes;
-}
-
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-    auto& state = *static_cast<TransferState*>(user);
-    const size_t bytes = size * count;
-    const std::string_view line(data, bytes);
-    Transfer& transfer = state.transfer;
-    if (line.starts_with("HTTP/")) {  // a new response: keep only the last one's block
-        transfer.header_block.clear();
-        transfer.answered = true;
-        const size_t blank = line.find(' ');
-        transfer.status = blank == std::string_view::npos ? 0 : std::atol(line.data() + blank + 1);
-    }
-    transfer.header_block.append(line);
-    const bool final_headers_end =
-        (line == "\r\n" || line == "\n") && !(transfer.status >= 100 && transfer.status < 200);
-    if (transfer.stop_after_headers && final_headers_end) {
-        state.ended_on_purpose = true;
-        return 0;
-    }
-    return bytes;
-}
-
 }  // namespace
 
-CurlEasy new_curl_handle() {
-    if (!global_init_done()) return nullptr;
-    CurlEasy handle(curl_easy_init());
-    if (!handle) return nullptr;
-    CURL* h = handle.get();
+void HeaderList::append(const std::string& line) {
+    if (curl_slist* longer = curl_slist_append(list_, line.c_str())) list_ = longer;
+}
+
+Transfer new_transfer(std::string url) {
+    Transfer transfer;
+    transfer.url = std::move(url);
+    if (!global_init_done()) return transfer;
+    transfer.handle.reset(curl_easy_init());
+    CURL* h = transfer.handle.get();
+    if (h == nullptr) return transfer;
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -66,7 +33,10 @@ CurlEasy new_curl_handle() {
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
-    return handle;
+    // Every transfer has its connection to itself, as a request of its own would: no server
+    // is kept waiting on an idle connection, and no answer depends on an earlier one.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    return transfer;
 }
 
 CURLSH* process_cookie_store() {
@@ -79,18 +49,19 @@ CURLSH* process_cookie_store() {
     return store.get();
 }
 
-void HeaderList::append(const std::string& line) {
-    if (curl_slist* longer = curl_slist_append(list_, line.c_str())) list_ = longer;
-}
-
-void perform_transfer(CURL* handle, Transfer& transfer) {
-    TransferState state{transfer};
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &state);
-    const CURLcode code = curl_easy_perform(handle);
-    transfer.succeeded = code == CURLE_OK || state.ended_on_purpose;
+std::string TransferResult::describe() const {
+    if (too_large) return "answer larger than " + std::to_string(body_limit >> 20) + " MiB";
+    switch (code) {
+        case CURLE_OK: return {};
+        case CURLE_COULDNT_CONNECT: return "connection refused";
+        case CURLE_OPERATION_TIMEDOUT: return "timed out";
+        case CURLE_COULDNT_RESOLVE_HOST: return "host name not resolved";
+        case CURLE_COULDNT_RESOLVE_PROXY: return "proxy name not resolved";
+        case CURLE_SSL_CONNECT_ERROR: return "TLS failure";
+        case CURLE_GOT_NOTHING: return "closed without an answer";
+        case CURLE_UNSUPPORTED_PROTOCOL: return "scheme not supported";
+        default: return curl_easy_strerror(code);
+    }
 }
 
 }  // namespace strevo

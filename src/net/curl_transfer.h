@@ -1,5 +1,6 @@
-// RAII owners for libcurl's handles and the one place that runs a transfer and turns its
-// outcome into what the request functions report.
+// A transfer as the program describes it to libcurl, and what it delivered: the handles'
+// RAII owners, the settings every transfer shares, and the result every request function
+// reads its answer from.
 #pragma once
 
 #include <curl/curl.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/code_page.h"
 
@@ -18,18 +20,14 @@ struct CurlEasyCloser {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyCloser>;
 
-// A new easy handle with the settings every request of the program shares (no signals,
-// HTTP/1.1, certificate errors ignored), or nullptr when libcurl cannot give one.
-CurlEasy new_curl_handle();
-
-// The process-wide cookie store used by page requests whose caller passes no cookies.
-CURLSH* process_cookie_store();
-
 class HeaderList {
 public:
     HeaderList() = default;
-    HeaderList(const HeaderList&) = delete;
-    HeaderList& operator=(const HeaderList&) = delete;
+    HeaderList(HeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+    HeaderList& operator=(HeaderList&& other) noexcept {
+        std::swap(list_, other.list_);
+        return *this;
+    }
     ~HeaderList() { curl_slist_free_all(list_); }
 
     void append(const std::string& line);
@@ -39,21 +37,44 @@ private:
     curl_slist* list_ = nullptr;
 };
 
-// What one transfer delivered.
+// The largest body a transfer reads: far above any real result page, and a bound on what a
+// hostile or broken server can make the program allocate. Past it the transfer fails.
+inline constexpr size_t body_limit = size_t{32} << 20;
+
+// One transfer, ready to run: a configured easy handle, the header lists it points at, and
+// the rules for when to stop reading.
 struct Transfer {
-    // Optional early ends: once the body read so far settles the answer, or as soon as the
-    // final response's headers are complete. Either counts as a successful transfer.
+    CurlEasy handle;  // null when libcurl could not give one: the transfer fails at once
+    std::string url;
+    HeaderList headers;
+    HeaderList proxy_headers;
+
+    // Optional early ends, which count as success: once the body read so far settles the
+    // answer, or as soon as the final response's headers are complete.
     std::function<bool(std::string_view body)> body_complete;
     bool stop_after_headers = false;
-
-    Bytes body;
-    std::string header_block;  // of the last response: status line, lines, empty line
-    bool answered = false;     // a status line arrived
-    long status = 0;
-    bool succeeded = false;    // completed, or ended early on purpose
 };
 
-// Runs the transfer on a prepared handle and fills `transfer`.
-void perform_transfer(CURL* handle, Transfer& transfer);
+// A new transfer to `url` with the settings every request of the program shares (no
+// signals, HTTP/1.1, certificate errors ignored, no proxy from the environment).
+Transfer new_transfer(std::string url);
+
+// The process-wide cookie store used by page requests whose caller passes no cookies.
+CURLSH* process_cookie_store();
+
+// What a transfer delivered, and if it failed, why.
+struct TransferResult {
+    CURLcode code = CURLE_OK;   // libcurl's result; an early end on purpose is CURLE_OK
+    bool too_large = false;     // stopped at body_limit
+    Bytes body;
+    std::string header_block;   // of the last response: status line, header lines, empty line
+    long status = 0;            // of the last response; 0 when no status line arrived
+
+    bool succeeded() const { return code == CURLE_OK && !too_large; }
+    // Whether a server answered at all (a status line arrived), whatever happened after.
+    bool answered() const { return status != 0; }
+    // The cause of a failure in words: "connection refused", "timed out", …; empty on success.
+    std::string describe() const;
+};
 
 }  // namespace strevo

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "net/headers.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -31,10 +32,33 @@ std::string host_and_port(std::string_view url) {
 
 }  // namespace
 
-std::string_view method_verb(int method) {
+HttpMethod method_from_number(int number) {
+    return number >= 0 && number <= static_cast<int>(HttpMethod::connect) ? static_cast<HttpMethod>(number)
+                                                                          : HttpMethod::get;
+}
+
+std::string_view method_verb(HttpMethod method) {
     static constexpr std::array<std::string_view, 8> verbs = {
         "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-    return method >= 0 && method < 8 ? verbs[static_cast<size_t>(method)] : verbs[0];
+    return verbs[static_cast<size_t>(method)];
+}
+
+void complete_header_text(std::string& header_text, std::string_view url, HttpMethod method,
+                          HeaderCompletion completion) {
+    if (completion.accept_first_when_empty && header_text.empty()) header_text = "Accept: */*";
+    if (!has_header(header_text, "Accept:")) header_text += accept_line;
+    if (!has_header(header_text, "Referer:")) header_text += referer_line(url);
+    if (!has_header(header_text, "Accept-Language:")) header_text += accept_language_line;
+    if (completion.agent_line && !has_header(header_text, "User-Agent:")) {
+        header_text += "\r\nUser-Agent: " + std::string(default_agent);
+    }
+    if (method == HttpMethod::post && !has_header(header_text, "Content-Type:")) header_text += form_type_line;
+}
+
+void leave_out_curl_defaults(HeaderList& list, std::string_view header_text) {
+    if (!has_header(header_text, "Accept:")) list.append("Accept:");
+    if (!has_header(header_text, "Content-Type:")) list.append("Content-Type:");
+    list.append("Expect:");
 }
 
 bool is_secure_url(std::string_view url) {

@@ -1,15 +1,13 @@
 #include "net/web_request.h"
 
-#include "net/curl_transfer.h"
 #include "net/headers.h"
-#include "net/request_texts.h"
+#include "net/transfer_engine.h"
 #include "text/text_search.h"
 
 namespace strevo {
 namespace {
 
-constexpr long connect_timeout_ms = 30'000;
-constexpr long stall_seconds = 30;
+PageTimeouts page_timeouts;
 
 std::string agent_for(const std::string& header_text) {
     if (!has_header(header_text, "User-Agent:")) return std::string(default_agent);
@@ -17,15 +15,11 @@ std::string agent_for(const std::string& header_text) {
     return agent.empty() ? header_value(header_text) : agent;
 }
 
-// The default lines the header text lacks, in their fixed order.
-void complete_page_headers(std::string& header_text, const PageRequest& request) {
-    if (header_text.empty()) header_text = "Accept: */*";
-    if (!has_header(header_text, "Accept:")) header_text += accept_line;
-    if (!has_header(header_text, "Referer:")) header_text += referer_line(request.url);
-    if (!has_header(header_text, "Accept-Language:")) header_text += accept_language_line;
-    if (request.method == method_post && !has_header(header_text, "Content-Type:")) {
-        header_text += form_type_line;
-    }
+// The address as the connection sees it: scheme, host, port and path as this request's
+// own address rules cut them.
+std::string connection_address(const std::string& url) {
+    return std::string(is_secure_url(url) ? "https://" : "http://") + url_host(url) + ":" +
+           std::to_string(url_port(url)) + url_path(url);
 }
 
 std::string proxy_address(const PageRequest& request) {
@@ -33,85 +27,89 @@ std::string proxy_address(const PageRequest& request) {
     return (request.socks_proxy ? "socks4a://" : "http://") + request.proxy;
 }
 
-// The header text as lines for libcurl, which adds Accept, Content-Type and Expect of its
-// own unless told to leave them out; this request sends only what the text says.
-void fill_header_list(HeaderList& list, const std::string& header_text, bool has_body) {
-    for (const auto& line : split_text(header_text, "\r\n")) {
-        if (!line.empty()) list.append(line);
-    }
-    if (!has_header(header_text, "Accept:")) list.append("Accept:");
-    if (has_body) {
-        if (!has_header(header_text, "Content-Type:")) list.append("Content-Type:");
-        list.append("Expect:");
-    }
-}
-
-}  // namespace
-
-Bytes web_request(const PageRequest& request) {
-    std::string header_text =
-        request.normalize_headers ? normalize_header_names(request.extra_headers) : request.extra_headers;
-    const std::string_view verb = method_verb(request.method);
-    const bool secure = is_secure_url(request.url);
-    const std::string agent = agent_for(header_text);
-
-    const CurlEasy curl = new_curl_handle();
-    if (!curl) return {};
-    CURL* h = curl.get();
-
-    const std::string address = std::string(secure ? "https://" : "http://") +
-                                url_host(request.url) + ":" +
-                                std::to_string(url_port(request.url)) + url_path(request.url);
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+void set_connection(CURL* h, const PageRequest& request, const std::string& agent) {
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.no_redirect ? 0L : 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(page_timeouts.connect.count()));
+    // A stall: less than one byte a second for the whole stall time.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_seconds);
-    const std::string proxy = proxy_address(request);
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((page_timeouts.stall.count() + 999) / 1000));
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy_address(request).c_str());
     if (request.cookies == nullptr) {  // the platform's cookie store is in use
         curl_easy_setopt(h, CURLOPT_SHARE, process_cookie_store());
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     }
-
-    if (request.complete_headers) complete_page_headers(header_text, request);
-    const std::string cookie_text = request.cookies != nullptr ? *request.cookies : std::string();
-    if (!cookie_text.empty()) {
-        header_text += find_text(cookie_text, "Cookie:") > 0 ? "\r\n" + cookie_text
-                                                              : "\r\nCookie: " + cookie_text;
-    }
-
-    Bytes body;
-    const bool sends_body = verb != "GET" && verb != "HEAD";
-    if (verb == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    } else if (verb == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    } else {
-        Bytes own_bytes;
-        Bytes& bytes = request.body_bytes != nullptr ? *request.body_bytes : own_bytes;
-        if (bytes.empty()) bytes = request.body_text;
-        body = bytes;
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-        if (verb != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str());
-    }
-    HeaderList header_list;
-    fill_header_list(header_list, header_text, sends_body);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
-
-    Transfer transfer;
-    perform_transfer(h, transfer);
-
-    if (transfer.answered && request.headers_out != nullptr) {
-        *request.headers_out = transfer.header_block;
-    }
-    deliver_response_cookies(transfer.header_block, request.cookies, request.cookies_out,
-                             request.complete_cookies);
-    return std::move(transfer.body);
 }
+
+// The caller's cookies go last, as a line of their own; a text that says "Cookie:" itself
+// is taken as the whole line.
+void append_cookie_line(std::string& header_text, const PageRequest& request) {
+    const std::string cookies = request.cookies != nullptr ? *request.cookies : std::string();
+    if (cookies.empty()) return;
+    header_text += find_text(cookies, "Cookie:") > 0 ? "\r\n" + cookies : "\r\nCookie: " + cookies;
+}
+
+void set_method_and_body(CURL* h, const PageRequest& request) {
+    const HttpMethod method = request.method;
+    if (method == HttpMethod::get) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    if (method == HttpMethod::head) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    Bytes own_bytes;
+    Bytes& bytes = request.body_bytes != nullptr ? *request.body_bytes : own_bytes;
+    if (bytes.empty()) bytes = request.body_text;  // the caller's buffer receives them
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
+    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, bytes.data());
+    if (method != HttpMethod::post) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method_verb(method)).c_str());
+}
+
+void set_header_lines(Transfer& transfer, const std::string& header_text) {
+    for (const auto& line : split_text(header_text, "\r\n")) {
+        if (!line.empty()) transfer.headers.append(line);
+    }
+    leave_out_curl_defaults(transfer.headers, header_text);
+    curl_easy_setopt(transfer.handle.get(), CURLOPT_HTTPHEADER, transfer.headers.get());
+}
+
+Transfer prepare_page_request(const PageRequest& request) {
+    std::string header_text =
+        request.normalize_headers ? normalize_header_names(request.extra_headers) : request.extra_headers;
+    const std::string agent = agent_for(header_text);
+    Transfer transfer = new_transfer(connection_address(request.url));
+    CURL* h = transfer.handle.get();
+    if (h == nullptr) return transfer;
+    set_connection(h, request, agent);
+    if (request.complete_headers) {
+        complete_header_text(header_text, request.url, request.method, {.accept_first_when_empty = true});
+    }
+    append_cookie_line(header_text, request);
+    set_method_and_body(h, request);
+    set_header_lines(transfer, header_text);
+    return transfer;
+}
+
+void deliver_outputs(const PageRequest& request, const TransferResult& result) {
+    if (result.answered() && request.headers_out != nullptr) *request.headers_out = result.header_block;
+    deliver_response_cookies(result.header_block, request.cookies, request.cookies_out, request.complete_cookies);
+}
+
+}  // namespace
+
+void set_page_timeouts(PageTimeouts timeouts) { page_timeouts = timeouts; }
+
+TransferResult web_request_result(const PageRequest& request) {
+    TransferResult result = run_transfer(prepare_page_request(request));
+    if (result.too_large) result.body.clear();  // past the limit a page counts as failed
+    deliver_outputs(request, result);
+    return result;
+}
+
+Bytes web_request(const PageRequest& request) { return std::move(web_request_result(request).body); }
 
 }  // namespace strevo

@@ -2,9 +2,12 @@
 // fetcher of the search run.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "net/curl_transfer.h"
+#include "net/request_texts.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -14,7 +17,7 @@ namespace strevo {
 // the process-wide cookie store is used (not passed) or the caller's text alone (passed).
 struct PageRequest {
     std::string url;                    // scheme http:// or https://; http:// when missing
-    int method = 0;                     // index of method_verb
+    HttpMethod method = HttpMethod::get;
     std::string body_text;              // body when body_bytes is empty and the verb is not GET
     std::string* cookies = nullptr;     // in and out: receives the merged cookies
     std::string* cookies_out = nullptr;  // cookies the response set
@@ -29,9 +32,21 @@ struct PageRequest {
     bool socks_proxy = false;
 };
 
-// The response body, whatever the status; empty when no connection could be made.
-// `headers_out` is left as it was when no response arrived at all. Gives up after 30 s
-// without a connection or without a byte.
+// The response body, whatever the status; empty when no connection could be made or the
+// body passed body_limit. `headers_out` is left as it was when no response arrived at all.
+// Gives up after 30 s without a connection or without a byte (see PageTimeouts).
 Bytes web_request(const PageRequest& request);
+
+// The same request, with everything the transfer delivered: body, header block, status,
+// and the cause of a failure.
+TransferResult web_request_result(const PageRequest& request);
+
+// How long a page request waits for its connection, and for the next byte once connected.
+struct PageTimeouts {
+    std::chrono::milliseconds connect{30'000};
+    std::chrono::milliseconds stall{30'000};
+};
+// For tests that must not wait the real time-outs; the program never changes them.
+void set_page_timeouts(PageTimeouts timeouts);
 
 }  // namespace strevo

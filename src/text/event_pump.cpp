@@ -1,41 +1,59 @@
 #include "text/event_pump.h"
 
-#include <cmath>
+#include <algorithm>
 #include <thread>
 
 namespace strevo {
 namespace {
 
 EventPump* installed_pump = nullptr;
+BackgroundWork* installed_work = nullptr;
 
-double milliseconds_per_count(int unit) {
-    switch (unit) {
-        case 0: return 1.0;
-        case 1: return 1000.0;
-        case 2: return 60'000.0;
-        case 3: return 3'600'000.0;
-        default: return unit;
-    }
+// While transfers are under way and a window is up, the wait alternates between the two in
+// slices this short, so neither the window nor a transfer waits longer than this for the
+// other. Without a window the network alone is waited for, in longer slices.
+constexpr std::chrono::milliseconds window_slice{10};
+constexpr std::chrono::milliseconds network_slice{200};
+
+bool background_busy() { return installed_work != nullptr && installed_work->busy(); }
+
+std::chrono::milliseconds until(WaitClock::time_point deadline, std::chrono::milliseconds at_most) {
+    if (deadline == WaitClock::time_point::max()) return at_most;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock::now());
+    return std::clamp(left, std::chrono::milliseconds(0), at_most);
 }
 
 }  // namespace
 
 void install_event_pump(EventPump* pump) { installed_pump = pump; }
+void install_background_work(BackgroundWork* work) { installed_work = work; }
 
 void process_pending_events() {
     if (installed_pump != nullptr) installed_pump->process_pending_events();
 }
 
-bool delay_pumping(int64_t duration, int unit) {
-    const double milliseconds = std::trunc(static_cast<double>(duration) * milliseconds_per_count(unit));
-    if (!(milliseconds > 0)) return true;
-    const std::chrono::milliseconds wait(static_cast<int64_t>(milliseconds));
-    if (installed_pump != nullptr) {
-        installed_pump->wait_processing_events(wait);
-    } else {
-        std::this_thread::sleep_for(wait);
+void wait_until(const std::function<bool()>& done, WaitClock::time_point deadline) {
+    for (;;) {
+        process_pending_events();
+        if (installed_work != nullptr) installed_work->advance();
+        if (done() || WaitClock::now() >= deadline) return;
+
+        if (background_busy()) {
+            installed_work->wait_for_activity(until(deadline, installed_pump ? window_slice : network_slice));
+        } else if (installed_pump != nullptr) {
+            // Nothing to drive: the window's own loop waits, woken by its events. A click
+            // that starts a further run drives that run's transfers by its own waits.
+            installed_pump->wait_processing_events(until(deadline, network_slice));
+        } else {
+            std::this_thread::sleep_for(until(deadline, std::chrono::milliseconds(10)));
+        }
     }
-    return true;
+}
+
+void delay_pumping(std::chrono::milliseconds duration) {
+    if (duration <= std::chrono::milliseconds::zero()) return;
+    const auto deadline = WaitClock::now() + duration;
+    wait_until([] { return false; }, deadline);
 }
 
 }  // namespace strevo

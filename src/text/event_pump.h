@@ -1,11 +1,14 @@
-// The seam through which the single-threaded core lets the window react while it works.
+// How the single-threaded core waits: every wait of the program goes through wait_until,
+// which keeps the window alive (its event pump) and the network going (background work)
+// until the awaited thing happens.
 //
 // The window installs a pump; without one, processing events does nothing and a wait is a
-// plain sleep, which is what tests and tools get.
+// plain sleep or a wait for network activity, which is what tests and tools get. The
+// network engine installs itself as the background work the first time it is used.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <functional>
 
 namespace strevo {
 
@@ -18,14 +21,32 @@ public:
     virtual void wait_processing_events(std::chrono::milliseconds duration) = 0;
 };
 
+// Work that goes on by itself while the thread waits, as long as somebody drives it.
+class BackgroundWork {
+public:
+    virtual ~BackgroundWork() = default;
+    // Whether anything is under way that needs driving.
+    virtual bool busy() const = 0;
+    // Moves everything along as far as it goes without blocking.
+    virtual void advance() = 0;
+    // Blocks until there is something to advance, or for at most `at_most`.
+    virtual void wait_for_activity(std::chrono::milliseconds at_most) = 0;
+};
+
 // Installs the pump (nullptr removes it); the caller keeps ownership.
 void install_event_pump(EventPump* pump);
+void install_background_work(BackgroundWork* work);
 
 void process_pending_events();
 
-// Waits duration counts of unit while the window keeps reacting. Units: 0 millisecond,
-// 1 second, 2 minute, 3 hour; any other value is itself the milliseconds per count.
-// A duration of zero or less ends at once. Always true.
-bool delay_pumping(int64_t duration, int unit);
+using WaitClock = std::chrono::steady_clock;
+
+// Returns once `done` holds, or at `deadline`, whichever comes first. Meanwhile the window
+// handles its events (so a click may run a whole further search in here) and background
+// work goes on.
+void wait_until(const std::function<bool()>& done, WaitClock::time_point deadline = WaitClock::time_point::max());
+
+// Waits for `duration` while the window keeps reacting; zero or less ends at once.
+void delay_pumping(std::chrono::milliseconds duration);
 
 }  // namespace strevo

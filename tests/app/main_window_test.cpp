@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "app/message_boxes.h"
 #include "app/qt/event_loop_pump.h"
 #include "app/window_layout.h"
 #include "demo_site.h"
@@ -23,21 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Seen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Answers the next modal message box with OK, remembering what it said.
-void answer_next_message_box(Seen& seen) {
-    QTimer::singleShot(50, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return answer_next_message_box(seen);
-        seen = {box->windowTitle(), box->text(), box->icon()};
-        box->button(QMessageBox::Ok)->click();
-    });
-}
+using test::answer_next_message_box;
+using Seen = test::SeenMessage;
 
 QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 
@@ -70,7 +58,9 @@ TEST(MainWindow, ControlsTextsDefaultsAndPlacesComeFromTheLayout) {
         EXPECT_TRUE(is_kind(*widget, c.kind)) << c.name;
         EXPECT_EQ(shown_text(*widget), qt_text(c.text)) << c.name;
         EXPECT_EQ(widget->parentWidget()->objectName(), c.parent.empty() ? "MainWindow" : qt_text(c.parent)) << c.name;
-        if (auto* radio = qobject_cast<QRadioButton*>(widget)) EXPECT_EQ(radio->isChecked(), c.checked) << c.name;
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            EXPECT_EQ(radio->isChecked(), c.checked) << c.name;
+        }
         // Labels and radio buttons may have grown to fit their texts, nothing moved up or left.
         const QRect place = widget->geometry();
         EXPECT_EQ(place.top(), c.place.top) << c.name;

@@ -74,9 +74,9 @@ TEST(AddressParts, HostPortAndPath) {
         EXPECT_EQ(url_path(c.url), c.path) << c.url;
         EXPECT_EQ(is_secure_url(c.url), c.secure) << c.url;
     }
-    EXPECT_EQ(method_verb(9), "GET");
-    EXPECT_EQ(method_verb(-1), "GET");
-    EXPECT_EQ(method_verb(7), "CONNECT");
+    EXPECT_EQ(method_verb(method_from_number(9)), "GET");
+    EXPECT_EQ(method_verb(method_from_number(-1)), "GET");
+    EXPECT_EQ(method_verb(method_from_number(7)), "CONNECT");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(WebRequestObject, ProbeRequestSendsTheFourDefaultHeadersInOrder) {
     std::string headers_out;
     int status = -1;
     EXPECT_EQ(web_request_object({.url = url, .headers_out = &headers_out, .status_out = &status,
-                                  .timeout_seconds = 1}),
+                                  .timeout = PhaseTimeout::seconds(1)}),
               "#EXTM3U\n");
     EXPECT_EQ(status, 200);
     EXPECT_THAT(headers_out, testing::StartsWith("Set-Cookie: k=v; path=/\r\n"));
@@ -36,33 +36,59 @@ TEST(WebRequestObject, ProbeRequestSendsTheFourDefaultHeadersInOrder) {
               "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n\r\n");
 }
 
-TEST(WebRequestObject, ProxyWithCredentialsAndHeaderRules) {
-    RawServer proxy([](const std::string&) { return http_response(200, "via proxy"); });
+TEST(WebRequestObject, ProxyHeaderRules) {
+    test::TunnelProxy proxy;
     std::string cookies = "Cookie: a=1";
     EXPECT_EQ(web_request_object({.url = "http://stream.example/x.m3u8",
                                   .cookies = &cookies,
                                   .extra_headers = "Connection: keep-alive\r\nX-A: 1\r\n"
                                                    "connection: Keep-Alive",
-                                  .proxy = "127.0.0.1:" + std::to_string(proxy.port()),
-                                  .proxy_user = "user",
-                                  .proxy_password = "pass"}),
+                                  .proxy = proxy.address()}),
               "via proxy");
-    const std::string request = proxy.requests().at(0);
+    const std::string request = proxy.heads().at(0);
     EXPECT_THAT(request, testing::StartsWith("GET http://stream.example/x.m3u8 HTTP/1.1\r\n"));
-    EXPECT_THAT(request, HasSubstr("Proxy-Authorization: Basic dXNlcjpwYXNz\r\n"
-                                   "Cookie:  a=1\r\n"
+    EXPECT_THAT(request, HasSubstr("Cookie:  a=1\r\n"
                                    "X-A: 1\r\n"
                                    "Connection: Keep-Alive\r\n"
                                    "Accept: */*\r\n"));
-    EXPECT_EQ(request.find("Proxy-Authorization", request.find("Cookie")), std::string::npos);
     EXPECT_EQ(cookies, "a=1");  // sent as " a=1", then trimmed by the merge
     EXPECT_EQ(basic_authorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The proxy's password is for the proxy: sent to it once, whether it forwards the request
+// (http) or opens a tunnel (https), and never through the tunnel to the destination.
+TEST(WebRequestObject, ProxyCredentialsReachTheProxyOnlyAndOnce) {
+    const std::string credentials = "Proxy-Authorization: " + basic_authorization("user", "pass") + "\r\n";
+    test::HttpFixture destination(true);
+    std::vector<std::string> seen_by_destination;
+    destination.server().Get("/x.m3u8", [&](const httplib::Request& request, httplib::Response& response) {
+        for (const auto& [name, value] : request.headers) seen_by_destination.push_back(name + ": " + value);
+        response.set_content("#EXTM3U\n", "audio/mpegurl");
+    });
+    destination.start();
+
+    for (const std::string& url : {std::string("http://stream.example/x.m3u8"), destination.base() + "/x.m3u8"}) {
+        test::TunnelProxy proxy;
+        const Bytes body = web_request_object(
+            {.url = url, .proxy = proxy.address(), .proxy_user = "user", .proxy_password = "pass"});
+        EXPECT_FALSE(body.empty()) << url;
+        ASSERT_EQ(proxy.heads().size(), 1u) << url;
+        EXPECT_EQ(occurrences(proxy.heads()[0], credentials), 1u) << proxy.heads()[0];
+    }
+    ASSERT_FALSE(seen_by_destination.empty());
+    for (const auto& header : seen_by_destination) EXPECT_THAT(header, Not(HasSubstr("Proxy-Authorization")));
 }
 
 TEST(WebRequestObject, PostSendsTheBodyAndFormType) {
     RawServer server([](const std::string&) { return http_response(201, "made"); });
     int status = 0;
-    web_request_object({.url = server.url("/p"), .method = 1, .body_text = "a=1", .status_out = &status});
+    web_request_object({.url = server.url("/p"), .method = HttpMethod::post, .body_text = "a=1", .status_out = &status});
     EXPECT_EQ(status, 201);
     const std::string request = server.requests().at(0);
     EXPECT_THAT(request, testing::StartsWith("POST /p HTTP/1.1\r\n"));
@@ -76,7 +102,7 @@ TEST(WebRequestObject, SilentServerGivesEmptyAnswerWithinTheTimeOut) {
     std::string headers = "old";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(web_request_object({.url = silent.url("/x.m3u8"), .headers_out = &headers,
-                                  .status_out = &status, .timeout_seconds = 1}),
+                                  .status_out = &status, .timeout = PhaseTimeout::seconds(1)}),
               "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     EXPECT_EQ(status, 0);
@@ -86,13 +112,13 @@ TEST(WebRequestObject, SilentServerGivesEmptyAnswerWithinTheTimeOut) {
 TEST(WebRequestObject, HeldObjectKeepsItsSettings) {
     RawServer silent([](const std::string&) { return std::nullopt; });
     RequestObject object;
-    web_request_object({.url = silent.url("/a"), .timeout_seconds = 1, .request_object = &object});
-    EXPECT_EQ(object.timeout_ms, 1000);
+    web_request_object({.url = silent.url("/a"), .timeout = PhaseTimeout::seconds(1), .request_object = &object});
+    EXPECT_EQ(object.timeout, std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
-    web_request_object({.url = silent.url("/b"), .timeout_seconds = -1, .request_object = &object});
+    web_request_object({.url = silent.url("/b"), .timeout = PhaseTimeout::keep_object_setting(), .request_object = &object});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-    web_request_object({.url = silent.url("/c"), .timeout_seconds = 3, .request_object = &object});
-    EXPECT_EQ(object.timeout_ms, 3000);
+    web_request_object({.url = silent.url("/c"), .timeout = PhaseTimeout::seconds(3), .request_object = &object});
+    EXPECT_EQ(object.timeout, std::chrono::seconds(3));
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ TEST(WebRequest, FirstRequestOfARunSendsOnlyTheDefaults) {
 
 TEST(WebRequest, MethodBodyHeadersAndCookies) {
     RawServer server(answer(200, "ok"));
-    web_request({.url = server.url("/m"), .method = 9});
-    web_request({.url = server.url("/m"), .method = -1});
+    web_request({.url = server.url("/m"), .method = method_from_number(9)});
+    web_request({.url = server.url("/m"), .method = method_from_number(-1)});
     Bytes body_bytes;
-    web_request({.url = server.url("/p"), .method = 1, .body_text = "a=1", .body_bytes = &body_bytes});
+    web_request({.url = server.url("/p"), .method = HttpMethod::post, .body_text = "a=1", .body_bytes = &body_bytes});
     web_request({.url = server.url("/u"), .extra_headers = "user-agent: X"});
     std::string cookies = "a=1";
     web_request({.url = server.url("/c"), .cookies = &cookies});
@@ -123,11 +123,13 @@ TEST(WebRequest, FailuresGiveAnEmptyBodyAndNoHeaders) {
 
 TEST(WebRequest, ServerThatNeverAnswersEndsAfterTheStallTimeOut) {
     RawServer silent([](const std::string&) { return std::nullopt; });
+    set_page_timeouts({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(1)});
     const auto start = std::chrono::steady_clock::now();
     std::string headers;
     EXPECT_EQ(web_request({.url = silent.url("/"), .headers_out = &headers}), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(headers, "");
+    set_page_timeouts({});
 }
 
 TEST(UrlCheckHead, YesOnlyForStatus200) {

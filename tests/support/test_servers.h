@@ -15,8 +15,9 @@
 namespace strevo::test {
 
 // A plain TCP server that records every request byte for byte (request line, header lines
-// in their order, body) and answers with what the responder gives. A responder that gives
-// nothing leaves the connection open without an answer until the server stops.
+// in their order, body) and answers with what the responder gives, each connection on a
+// thread of its own. A responder that gives nothing leaves the connection open without an
+// answer until release_held() or until the server stops.
 class RawServer {
 public:
     using Responder = std::function<std::optional<std::string>(const std::string& request)>;
@@ -28,9 +29,12 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path = "/") const;
     std::vector<std::string> requests() const;
+    // Closes the connections held without an answer.
+    void release_held();
 
 private:
     void serve();
+    void answer(int fd);
 
     Responder responder_;
     int listen_fd_ = -1;
@@ -39,6 +43,34 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::vector<int> held_;
+    std::vector<std::thread> connections_;
+    std::thread thread_;
+};
+
+// An HTTP proxy on loopback that records what it is sent: a plain request (absolute form) is
+// answered with "via proxy"; a CONNECT is answered 200 and then tunnelled to its target, so
+// what goes through the tunnel reaches the target unseen by the proxy.
+class TunnelProxy {
+public:
+    TunnelProxy();
+    ~TunnelProxy();
+    TunnelProxy(const TunnelProxy&) = delete;
+    TunnelProxy& operator=(const TunnelProxy&) = delete;
+
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // The request heads the proxy read itself (a tunnel's content is not among them).
+    std::vector<std::string> heads() const;
+
+private:
+    void serve();
+    void handle(int fd);
+
+    int listen_fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+    std::vector<std::thread> connections_;
     std::thread thread_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "text/blank_lines.h"
 #include "text/event_pump.h"
@@ -26,32 +27,29 @@ TEST(RemoveBlankLines, FollowsThePatternRule) {
 }
 
 struct RecordingPump : EventPump {
-    std::chrono::milliseconds waited{-1};
+    std::chrono::milliseconds waited{0};
     void process_pending_events() override {}
-    void wait_processing_events(std::chrono::milliseconds d) override { waited = d; }
+    void wait_processing_events(std::chrono::milliseconds d) override {
+        waited += d;
+        std::this_thread::sleep_for(d);
+    }
 };
 
-TEST(DelayPumping, WaitsThroughThePumpInItsUnits) {
+TEST(DelayPumping, WaitsThroughThePump) {
     RecordingPump pump;
     install_event_pump(&pump);
-    const std::pair<std::pair<int64_t, int>, int64_t> cases[] = {
-        {{2, 1}, 2000}, {{1, 0}, 1}, {{1, 2}, 60'000}, {{1, 3}, 3'600'000}, {{3, 7}, 21},
-    };
-    for (const auto& [args, expected] : cases) {
-        pump.waited = std::chrono::milliseconds(-1);
-        EXPECT_TRUE(delay_pumping(args.first, args.second));
-        EXPECT_EQ(pump.waited.count(), expected);
-    }
-    pump.waited = std::chrono::milliseconds(-1);
-    EXPECT_TRUE(delay_pumping(0, 1));
-    EXPECT_TRUE(delay_pumping(-5, 1));
-    EXPECT_EQ(pump.waited.count(), -1);  // zero and negative durations end at once
+    delay_pumping(std::chrono::milliseconds(30));
+    EXPECT_GE(pump.waited, std::chrono::milliseconds(29));  // rounding of the slices
+    pump.waited = std::chrono::milliseconds(0);
+    delay_pumping(std::chrono::milliseconds(0));
+    delay_pumping(std::chrono::milliseconds(-5));
+    EXPECT_EQ(pump.waited.count(), 0);  // zero and negative durations end at once
     install_event_pump(nullptr);
 }
 
 TEST(DelayPumping, SleepsWithoutAPump) {
     const auto start = std::chrono::steady_clock::now();
-    delay_pumping(20, 0);
+    delay_pumping(std::chrono::milliseconds(20));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
 

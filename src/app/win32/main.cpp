@@ -3,9 +3,6 @@
 // Win32 API.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/run_search.h"
 #include "app/startup.h"
 #include "app/win32/main_window.h"
@@ -33,13 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     strevo::set_library_failure_handler([&window](const std::string& message) {
         window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
     });
-    // Closing ends the program at once, also from inside a run's wait: the clean-up script
-    // removes the library file after the program is gone.
-    window.set_closing_handler([&run_dir] {
-        strevo::shell_open(strevo::cleanup_script_path(run_dir), "", 1);
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
+    window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
 
     strevo::place_program_files(run_dir);
     window.show(show_command);

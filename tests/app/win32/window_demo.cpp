@@ -69,7 +69,7 @@ void stand_in_run(RunView& view) {
         return;
     }
     view.set_status(gbk("正在读取设置···"));
-    delay_pumping(200, 0);
+    delay_pumping(std::chrono::milliseconds(200));
     note("run keyword=" + text_to_utf8(view.keyword()) + " pages=" +
          text_to_utf8(view.pages_text()) + " family=" + family_name(view.family_rule()) +
          " check=" + (view.check_validity() ? "yes" : "no") +

@@ -1,0 +1,96 @@
+// The window stays alive while the run waits for the network.
+#include <QEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/qt/event_loop_pump.h"
+#include "app/qt/main_window.h"
+#include "app/message_boxes.h"
+#include "app/startup.h"
+#include "support/test_servers.h"
+#include "text/code_page.h"
+
+namespace strevo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
+    test::RawServer site([](const std::string&) { return std::nullopt; });
+    EventLoopPump pump;
+    install_event_pump(&pump);
+    MainWindow window("http://127.0.0.1:" + std::to_string(site.port()), "/tmp");
+    window.show();
+    PaintCounter counter;
+    window.标签_工作状态显示->installEventFilter(&counter);
+
+    bool checked_during_wait = false;
+    int paints_during_wait = 0;
+    QString status_during_wait;
+    QTimer::singleShot(300, [&] {
+        status_during_wait = window.标签_工作状态显示->text();  // still waiting for the first page
+        const int before = counter.paints;
+        window.单选框_只取IPV4源->click();
+        window.标签_工作状态显示->update();
+        QTimer::singleShot(100, [&, before] {
+            checked_during_wait = window.单选框_只取IPV4源->isChecked();
+            paints_during_wait = counter.paints - before;
+            site.release_held();  // the site goes away: the run ends
+        });
+    });
+    test::SeenMessage seen;
+    test::answer_next_message_box(seen);
+    window.按钮_一键取直播源->click();
+    install_event_pump(nullptr);
+
+    EXPECT_EQ(status_during_wait, QString::fromUtf8("软件正在拼命提取总页数，请耐心等待···"));
+    EXPECT_TRUE(checked_during_wait);
+    EXPECT_GT(paints_during_wait, 0);
+    EXPECT_EQ(seen.text, QString::fromUtf8("无法连接搜索网站，请检查网络后重试。"));
+}
+
+TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCleanUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path run_dir = fs::temp_directory_path() / ("strevo_close_" + std::to_string(getpid()));
+    fs::remove_all(run_dir);
+    fs::create_directories(run_dir);
+    const std::string dir = utf8_to_text(run_dir.string());
+    EXPECT_EXIT(
+        {
+            test::RawServer site([](const std::string&) { return std::nullopt; });
+            EventLoopPump pump;
+            install_event_pump(&pump);
+            place_program_files(dir);
+            MainWindow window("http://127.0.0.1:" + std::to_string(site.port()), dir);
+            const auto clicked = Clock::now();
+            // Had the wait not let the window work, this would run only after the stall.
+            window.set_closing_handler([&] {
+                if (Clock::now() - clicked > std::chrono::milliseconds(800)) std::_Exit(4);
+                end_program(dir);
+            });
+            QTimer::singleShot(300, [&] { window.close(); });
+            window.按钮_一键取直播源->click();
+            std::_Exit(3);  // the run came back: the close did not end the program
+        },
+        testing::ExitedWithCode(0), "");
+    for (int i = 0; i < 100 && !fs::is_empty(run_dir); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_empty(run_dir));  // the library file and the script are gone
+    fs::remove_all(run_dir);
+}
+
+}  // namespace
+}  // namespace strevo
