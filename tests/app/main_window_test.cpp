@@ -1,15 +1,21 @@
-#include "app/main_window.h"
+#include "app/qt/main_window.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "app/event_loop_pump.h"
 #include "app/message_boxes.h"
+#include "app/qt/event_loop_pump.h"
+#include "app/window_layout.h"
 #include "demo_site.h"
 #include "text/code_page.h"
 
@@ -21,51 +27,46 @@ namespace fs = std::filesystem;
 using test::answer_next_message_box;
 using Seen = test::SeenMessage;
 
-TEST(MainWindow, ControlsTextsDefaultsAndPlaces) {
+QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+
+QString shown_text(const QWidget& widget) {
+    if (auto* box = qobject_cast<const QGroupBox*>(&widget)) return box->title();
+    return widget.property("text").toString();
+}
+
+bool is_kind(const QWidget& widget, ControlKind kind) {
+    switch (kind) {
+        case ControlKind::label: return qobject_cast<const QLabel*>(&widget) != nullptr;
+        case ControlKind::edit: return qobject_cast<const QLineEdit*>(&widget) != nullptr;
+        case ControlKind::button: return qobject_cast<const QPushButton*>(&widget) != nullptr;
+        case ControlKind::group_box: return qobject_cast<const QGroupBox*>(&widget) != nullptr;
+        case ControlKind::radio_button: return qobject_cast<const QRadioButton*>(&widget) != nullptr;
+    }
+    return false;
+}
+
+TEST(MainWindow, ControlsTextsDefaultsAndPlacesComeFromTheLayout) {
     MainWindow window("https://127.0.0.1:1", "/tmp");
+    const WindowLayout& layout = main_window_layout();
     EXPECT_EQ(window.windowTitle(), "Strevo1.6");
-    EXPECT_EQ(window.size(), QSize(494, 350));
-    struct Control {
-        const char* name;
-        const char* text;
-        QRect place;
-    };
-    const Control controls[] = {
-        {"透明标签_工作状态", "工作状态：", {7, 8, 56, 26}},
-        {"标签_工作状态显示", "等待任务···", {67, 8, 420, 26}},
-        {"透明标签_关键词", "关 键 词：", {7, 42, 57, 26}},
-        {"编辑框_关键词", "CCTV", {68, 42, 204, 26}},
-        {"透明标签_搜索页数", "搜索页数：", {279, 42, 52, 26}},
-        {"编辑框_欲取页数", "30", {340, 42, 50, 26}},
-        {"按钮_一键取直播源", "一键取直播源", {397, 42, 90, 81}},
-        {"分组框_搜索规则", "搜索规则", {7, 75, 264, 48}},
-        {"单选框_取全部源", "取全部源", {10, 18, 71, 20}},
-        {"单选框_只取IPV6源", "只取IPV6源", {83, 18, 80, 20}},
-        {"单选框_只取IPV4源", "只取IPV4源", {168, 18, 80, 20}},
-        {"分组框_是否检测有效性", "是否检测有效性", {280, 75, 110, 48}},
-        {"单选框_检测", "是", {10, 18, 30, 20}},
-        {"单选框_不检测", "否", {66, 18, 30, 20}},
-        {"分组框_排序规则", "排序规则", {7, 128, 480, 48}},
-        {"单选框_按直播源排序", "按直播源排序", {10, 18, 95, 20}},
-        {"单选框_按电视台排序", "按电视台排序", {123, 18, 95, 20}},
-        {"单选框_按验证时间排序", "按验证时间排序", {244, 18, 105, 20}},
-        {"单选框_按清晰度排序", "按清晰度排序", {372, 18, 95, 20}},
-        {"分组框_小技巧", "小技巧", {7, 181, 480, 77}},
-        {"透明标签", "1.如输入“CCTV”即可搜索出所有央视频道，如输入“卫视”即可搜索出所有卫视频道。", {10, 15, 462, 20}},
-        {"透明标签2", "2.还可输入直播源网址的一部分如IPV6网址前半部分“2409:8087:74F1:0021”即可搜索", {10, 33, 462, 20}},
-        {"透明标签3", "出包含此网址的一组直播源。", {22, 51, 220, 20}},
-        {"分组框_免责声明", "免责声明", {7, 263, 480, 80}},
-        {"透明标签5", "1.本工具仅供技术交流使用，请遵守相关法律，全部使用责任由使用者本人承担！", {10, 15, 462, 20}},
-        {"透明标签4", "2.本软件基于网络开放平台制作，承诺为VIP用户提供永久免费更新服务，但由于不可抗", {10, 33, 462, 20}},
-        {"透明标签1", "力包括不限于搜索平台倒闭等原因，本软件可停止服务并免于被追责，特此声明。", {22, 51, 430, 20}},
-    };
-    for (const auto& c : controls) {
-        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(c.name));
+    EXPECT_GE(window.width(), layout.client_width);
+    EXPECT_EQ(window.height(), layout.client_height);
+    for (const ControlLayout& c : layout.controls) {
+        const QString name = qt_text(c.name);
+        auto* widget = window.findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_EQ(widget->geometry(), c.place) << c.name;
-        QString text = widget->property("text").toString();
-        if (auto* box = qobject_cast<QGroupBox*>(widget)) text = box->title();
-        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_TRUE(is_kind(*widget, c.kind)) << c.name;
+        EXPECT_EQ(shown_text(*widget), qt_text(c.text)) << c.name;
+        EXPECT_EQ(widget->parentWidget()->objectName(), c.parent.empty() ? "MainWindow" : qt_text(c.parent)) << c.name;
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            EXPECT_EQ(radio->isChecked(), c.checked) << c.name;
+        }
+        // Labels and radio buttons may have grown to fit their texts, nothing moved up or left.
+        const QRect place = widget->geometry();
+        EXPECT_EQ(place.top(), c.place.top) << c.name;
+        EXPECT_EQ(place.height(), c.place.height) << c.name;
+        EXPECT_GE(place.left(), c.place.left) << c.name;
+        EXPECT_GE(place.width(), c.place.width) << c.name;
     }
 
     RunView& view = window.view();
@@ -83,6 +84,65 @@ TEST(MainWindow, ControlsTextsDefaultsAndPlaces) {
     EXPECT_EQ(view.sort_rule(), SortRule::by_resolution);
     window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
     EXPECT_EQ(view.keyword(), gbk("卫视"));
+}
+
+// The column right of a control's last inked text pixel, in the control's own coordinates;
+// 0 for a control whose text may be longer than its box (an edit box).
+int text_ink_end(const QWidget& widget) {
+    const QFontMetrics metrics(widget.font());
+    const int ink_end = metrics.boundingRect(shown_text(widget)).right() + 1;
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->contentsRect().left() + ink_end;
+    if (auto* radio = qobject_cast<const QRadioButton*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).left() + ink_end;
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(&widget)) return button->sizeHint().width();
+    if (auto* box = qobject_cast<const QGroupBox*>(&widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).right() + 1;
+    }
+    return 0;
+}
+
+QRect table_rect(const QWidget& widget) {
+    const ControlLayout* control = main_window_layout().find(widget.objectName().toStdString());
+    if (control == nullptr) return {};
+    return {control->place.left, control->place.top, control->place.width, control->place.height};
+}
+
+TEST(MainWindow, EveryTextShowsWholeWithEachInstalledCjkFont) {
+    const QFont application_font = QApplication::font();
+    int fonts_tried = 0;
+    for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "AR PL UMing CN"}) {
+        if (!QFontDatabase::hasFamily(family)) continue;
+        ++fonts_tried;
+        SCOPED_TRACE(family);
+        QApplication::setFont(QFont(family, 9));
+        MainWindow window("https://127.0.0.1:1", "/tmp");
+        // Every text finds its room inside its own group box: the window keeps its size.
+        EXPECT_EQ(window.size(), QSize(494, 350));
+        const QList<QWidget*> controls = window.findChildren<QWidget*>();
+        for (QWidget* widget : controls) {
+            if (widget->objectName().isEmpty()) continue;
+            const std::string name = widget->objectName().toStdString();
+            EXPECT_LE(text_ink_end(*widget), widget->width()) << name;
+            EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry())) << name;
+            for (QWidget* other : controls) {
+                if (other == widget || other->parentWidget() != widget->parentWidget()) continue;
+                // The table stacks some label rows two pixels into each other; no more than that.
+                const QRect table_overlap = table_rect(*widget).intersected(table_rect(*other));
+                EXPECT_EQ(widget->geometry().intersected(other->geometry()).height(), table_overlap.height())
+                    << name << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(application_font);
+    if (fonts_tried == 0) GTEST_SKIP() << "no CJK font is installed";
 }
 
 TEST(MainWindow, EmptyKeywordIsRefusedWithABox) {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/event_loop_pump.h"
+#include "app/qt/event_loop_pump.h"
 #include "app/run_search.h"
 #include "support/fake_view.h"
 #include "support/files.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/event_loop_pump.h"
-#include "app/main_window.h"
+#include "app/qt/event_loop_pump.h"
+#include "app/qt/main_window.h"
 #include "app/message_boxes.h"
 #include "app/startup.h"
 #include "support/test_servers.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/event_loop_pump.h"
+#include "app/qt/event_loop_pump.h"
 #include "demo_site.h"
 #include "support/demo_streams.h"
 #include "support/fake_view.h"

@@ -1,15 +1,12 @@
 // Strevo: collects live TV stream addresses from an IPTV search site into a workbook, an
-// M3U playlist and a text list.
-#include <QApplication>
-#include <QFont>
+// M3U playlist and a text list. The Windows front-end: the same start as on Linux, on the
+// Win32 API.
+#include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "app/event_loop_pump.h"
-#include "app/main_window.h"
+#include "app/run_search.h"
 #include "app/startup.h"
-#include "app/stop_signals.h"
+#include "app/win32/main_window.h"
+#include "app/win32/message_pump.h"
 #include "output/output_folder.h"
 #include "output/xl_binding.h"
 #include "text/code_page.h"
@@ -18,26 +15,24 @@
 #define STREVO_SEARCH_BASE "https://127.0.0.1:8443"
 #endif
 
-int main(int argc, char** argv) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     strevo::set_program_code_page(strevo::code_page_gbk);
-    QApplication application(argc, argv);
-    QApplication::setFont(QFont("WenQuanYi Micro Hei", 9));
 
     const std::string run_dir = strevo::run_directory();
-    strevo::EventLoopPump pump;
+    strevo::MainWindow window;
+    if (!window.create(instance)) return 1;
+    strevo::MessagePump pump(window.handle());
     strevo::install_event_pump(&pump);
 
-    strevo::MainWindow window(STREVO_SEARCH_BASE, run_dir);
+    window.set_run_handler(
+        [&window, &run_dir] { strevo::run_search(window.view(), STREVO_SEARCH_BASE, run_dir); });
     strevo::set_library_preparer(strevo::restore_library);
     strevo::set_library_failure_handler([&window](const std::string& message) {
         window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
     });
     window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
 
-    strevo::on_stop_signal([&window] { window.close(); });
-
     strevo::place_program_files(run_dir);
-    window.show();
-    window.编辑框_关键词->setFocus();
-    return application.exec();
+    window.show(show_command);
+    return pump.run();
 }

@@ -11,7 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/window_layout.h"
 #include "output/run_view.h"
 
 namespace strevo {
@@ -60,7 +63,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void build_from(const WindowLayout& layout);
+    template <typename Widget>
+    Widget* control(std::string_view name) {
+        return qobject_cast<Widget*>(controls_[main_window_layout().index_of(name)]);
+    }
     void start_run();
+
+    std::vector<QWidget*> controls_;  // in the layout's order
 
     std::string search_base_;
     std::string run_dir_;

@@ -1,4 +1,4 @@
-#include "app/event_loop_pump.h"
+#include "app/qt/event_loop_pump.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

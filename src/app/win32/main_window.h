@@ -1,0 +1,58 @@
+// The one window on the Win32 API: the same controls, texts, defaults and places as the Qt
+// window, read from the same layout table, in native controls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/window_layout.h"
+#include "output/run_view.h"
+
+namespace strevo {
+
+class MainWindow {
+  public:
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Makes the window and its controls, hidden; false when Windows refuses.
+    bool create(HINSTANCE instance);
+    void show(int show_command);
+
+    HWND handle() const { return window_; }
+    // The control of that layout name; nullptr when there is none.
+    HWND control(std::string_view name) const;
+    // The layout's places after fitting the texts to this window's font.
+    const FittedLayout& fitted() const { return fitted_; }
+
+    RunView& view() { return *view_; }
+    // What a click on the button starts, on the window's thread.
+    void set_run_handler(std::function<void()> handler) { on_run_ = std::move(handler); }
+    // Runs when the window is about to go away (it ends the program).
+    void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void create_controls(HINSTANCE instance);
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    FittedLayout fitted_;
+    std::vector<HWND> controls_;  // in the layout's order
+    std::unique_ptr<RunView> view_;
+    std::function<void()> on_run_;
+    std::function<void()> on_closing_;
+};
+
+// Texts between the window (UTF-16) and the program (code page 936).
+std::u16string window_text(HWND control);
+void set_window_text(HWND control, const std::string& text);
+
+}  // namespace strevo

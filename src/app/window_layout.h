@@ -1,0 +1,76 @@
+// The window's layout: every control by its name, kind, text, default, parent and place,
+// the title and the client size. Both front-ends build their window from this one table,
+// so the Linux and the Windows window cannot drift apart.
+//
+// Texts are UTF-8 literals; a front-end converts them once, as it creates its controls.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace strevo {
+
+enum class ControlKind { label, edit, button, group_box, radio_button };
+
+// Pixels: left and top relative to the parent's client area (the window's, or the group
+// box's own rectangle for a control inside a group box).
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool operator==(const Place&) const = default;
+};
+
+struct ControlLayout {
+    std::string_view name;
+    ControlKind kind;
+    // The caption, or an edit box's text at start.
+    std::string_view text;
+    // The group box this control sits in; empty for the window itself.
+    std::string_view parent;
+    Place place;
+    // A radio button checked at start; exactly one in each group box is.
+    bool checked = false;
+};
+
+struct WindowLayout {
+    std::string_view title;
+    int client_width = 0;
+    int client_height = 0;
+    // In creation order: a group box comes before the controls inside it.
+    std::span<const ControlLayout> controls;
+
+    // The control of that name; nullptr when there is none.
+    const ControlLayout* find(std::string_view name) const;
+    // The index in `controls`; -1 when there is none.
+    int index_of(std::string_view name) const;
+};
+
+const WindowLayout& main_window_layout();
+
+// Where a control sits in the window's client area (its parent's place added in).
+Place place_in_window(const WindowLayout& layout, const std::vector<Place>& places, int index);
+
+// Pixels a label or radio button needs to show its text whole with the front-end's font;
+// the front-end measures, this table only decides where the room comes from.
+using WidthNeeded = std::function<int(const ControlLayout&)>;
+
+struct FittedLayout {
+    std::vector<Place> places;  // one per control, in table order
+    int client_width = 0;
+    int client_height = 0;
+};
+
+// The table's places, except that a label or radio button too narrow for its text grows to
+// the right. Nothing else moves while the grown control still clears its right-hand
+// neighbours; otherwise those neighbours shift right, and a group box (then the window)
+// widens where its contents would no longer fit inside it.
+FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_needed);
+
+}  // namespace strevo
