@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/event_loop_pump.h"
+#include "app/qt/event_loop_pump.h"
 #include "app/probe_ahead.h"
 #include "app/run_search.h"
 #include "net/transfer_engine.h"
