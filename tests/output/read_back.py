@@ -4,8 +4,11 @@ import os
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 import openpyxl
+
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden")
 
 PADDING = 0.71  # a width set to w reads back as w + 0.71
 
@@ -60,6 +63,11 @@ def main():
         ]
         check(cells(sheet) == expected_cells, f"cells {cells(sheet)}")
         check(all(c.data_type == "s" for row in sheet.iter_rows() for c in row), "all strings")
+        # The sheet's XML, byte for byte, as a spreadsheet program reads it.
+        with zipfile.ZipFile(os.path.join(out, "Excel直播源_卫视_已检测.xlsx")) as archive:
+            for part in ("xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"):
+                with open(os.path.join(GOLDEN, os.path.basename(part)), "rb") as golden:
+                    check(archive.read(part) == golden.read(), f"{part} differs from tests/output/golden")
 
         with open(os.path.join(out, "M3U直播源_卫视_已检测.m3u"), "rb") as f:
             check(f.read() == "#EXTM3U\r\n#EXTINF:-1 ,湖南卫视\r\nhttp://[::1]:80/live/1.m3u8\r\n"
