@@ -70,12 +70,6 @@ void reverse_texts(std::vector<std::string>& texts) {
     for (size_t i = 0; i < n / 2; ++i) std::swap(texts[i], texts[n - 1 - i]);
 }
 
-std::optional<SourceEntry> record_from_fields(const std::vector<std::string>& fields) {
-    if (fields.size() >= 4) return SourceEntry{fields[0], fields[1], fields[2], fields[3]};
-    if (fields.size() == 3) return SourceEntry{unknown_text(), fields[0], fields[1], fields[2]};
-    return std::nullopt;
-}
-
 std::string sort_key(const SourceEntry& r, std::string_view line, SortRule rule) {
     switch (rule) {
         case SortRule::by_station: return std::string(line);
@@ -88,9 +82,7 @@ std::string sort_key(const SourceEntry& r, std::string_view line, SortRule rule)
 
 SourceEntry record_from_key(std::string_view key, SortRule rule) {
     const std::vector<std::string> f = split_nonempty(key, ",");
-    if (rule == SortRule::by_station || f.size() < 4) {
-        return record_from_fields(f).value_or(SourceEntry{});
-    }
+    if (rule == SortRule::by_station || f.size() < 4) return read_source_line(key).value_or(SourceEntry{});
     switch (rule) {
         case SortRule::by_address: return {f[1], f[0], f[2], f[3]};
         case SortRule::by_time: return {f[1], f[2], f[0], f[3]};
@@ -103,7 +95,7 @@ SourceEntry record_from_key(std::string_view key, SortRule rule) {
 std::vector<SourceEntry> ordered_records(std::string_view source_lines, SortRule rule) {
     std::vector<std::string> keys;
     for (const auto& line : split_nonempty(source_lines, "\r\n")) {
-        const std::optional<SourceEntry> record = record_from_fields(split_nonempty(line, ","));
+        const std::optional<SourceEntry> record = read_source_line(line);
         if (record) keys.push_back(sort_key(*record, line, rule));
     }
     sort_texts(keys, rule == SortRule::by_time);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "results/source_lines.h"
 #include "search/page_parser.h"
 
 namespace strevo {
@@ -19,10 +20,6 @@ void sort_texts(std::vector<std::string>& texts, bool descending);
 
 // Swaps the first and the last, the second and the one before the last, and so on.
 void reverse_texts(std::vector<std::string>& texts);
-
-// The record of a line's fields: four or more give channel, address, time, resolution;
-// exactly three are a line without a channel ("未知"); fewer give none.
-std::optional<SourceEntry> record_from_fields(const std::vector<std::string>& fields);
 
 // The text a line is ordered by under the rule; `line` is the source line itself.
 std::string sort_key(const SourceEntry& record, std::string_view line, SortRule rule);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/split.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -48,6 +49,13 @@ void SourceLines::append_line(const SourceEntry& entry) {
     text_ += without_line_breaks(entry.resolution);
     text_ += "\r\n";
     addresses_.insert(entry.address);
+}
+
+std::optional<SourceEntry> read_source_line(std::string_view line) {
+    const std::vector<std::string> fields = split_nonempty(line, ",");
+    if (fields.size() >= 4) return SourceEntry{fields[0], fields[1], fields[2], fields[3]};
+    if (fields.size() == 3) return SourceEntry{unknown_text(), fields[0], fields[1], fields[2]};
+    return std::nullopt;
 }
 
 }  // namespace strevo

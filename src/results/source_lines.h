@@ -1,6 +1,8 @@
-// The run's kept sources as text: one line "channel,address,time,resolution" CR LF each.
+// The run's kept sources as text: one line "channel,address,time,resolution" CR LF each,
+// written and read here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -22,6 +24,11 @@ std::string clean_channel(std::string_view channel);
 // address would break the playlist's lines, read as a playlist directive, or, empty, shift
 // the fields of its line.
 bool is_stream_address(std::string_view address);
+
+// The record a source line stands for, from its non-empty comma-separated fields: four or
+// more give channel, address, time and resolution; exactly three are taken as a line whose
+// channel was empty ("未知"), whichever field was missing; fewer give none.
+std::optional<SourceEntry> read_source_line(std::string_view line);
 
 class SourceLines {
 public:

@@ -19,7 +19,7 @@ int read_total(std::string_view first_page_text) {
 }
 
 int page_count(int total) {
-    const double pages = std::floor(static_cast<double>(total) / 30.0);
+    const double pages = std::floor(static_cast<double>(total) / results_per_page);
     return static_cast<int>(static_cast<double>(static_cast<int>(pages)) + 1.0);
 }
 

@@ -16,7 +16,9 @@ std::string page_address(std::string_view search_base, int page, std::string_vie
 // included; 0 when the sentence is missing.
 int read_total(std::string_view first_page_text);
 
-// floor(total / 30) + 1: an exact multiple of 30 gives one page more than it fills.
+// floor(total / 30) + 1. The count errs on the side of one page too many: when the total is
+// an exact multiple of 30 the last page read is empty, which costs one request, whereas a
+// page too few would lose results.
 int page_count(int total);
 
 // Appends a fetched page (bytes up to the first zero byte, UTF-8) to the page text as a
