@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "output/output_folder.h"
+#include "output/user_texts.h"
 #include "text/code_page.h"
 #include "text/text_search.h"
 
@@ -68,6 +70,20 @@ bool place_program_files(std::string_view run_dir) {
     const bool library = write_whole_file(library_path(run_dir), library_image());
     const bool script = write_whole_file(cleanup_script_path(run_dir), cleanup_script_text(run_dir));
     return library && script;
+}
+
+bool folder_takes_new_files(std::string_view folder) {
+    std::string probe = text_to_utf8(folder) + "/.strevo-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd == -1) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string prepare_run_folder(std::string_view run_dir) {
+    if (place_program_files(run_dir) || folder_takes_new_files(run_dir)) return {};
+    return user_text(UserText::run_folder_unwritable, {{"folder", run_dir}});
 }
 
 void restore_library(const std::string& path) {

@@ -22,6 +22,15 @@ std::string cleanup_script_text(std::string_view run_dir);
 // of the program that cannot rewrite the library goes on with the file that is there).
 bool place_program_files(std::string_view run_dir);
 
+// Whether a new file can be made in the folder: a temporary file is created and removed.
+bool folder_takes_new_files(std::string_view folder);
+
+// Places the program's files at start. Empty when the program can go on, also when only
+// the library file could not be rewritten because another running copy holds it; otherwise
+// the message for the user, naming the folder: nothing could be written there, so no run
+// could save its files either.
+std::string prepare_run_folder(std::string_view run_dir);
+
 // Writes the library file again when it is missing; for the binding, before it loads.
 void restore_library(const std::string& path);
 

@@ -1,25 +1,20 @@
 #include "output/run_output.h"
 
 #include "output/output_folder.h"
+#include "output/user_texts.h"
 #include "text/code_page.h"
 
 namespace strevo {
 namespace {
 
-struct Texts {
+// The workbook's own texts; what the user is told comes from the table of user texts.
+struct WorkbookTexts {
     std::string sheet_name = gbk("直播源数据");
     std::string headers[4] = {gbk("电视台"), gbk("直播源"), gbk("验证时间"), gbk("清晰度")};
-    std::string idle = gbk("等待任务");
-    std::string info_title = gbk("信息提示");
-    std::string error_title = gbk("出错了！");
-    std::string nothing_kept = gbk("抱歉，未筛选出您想要的有效的直播源，\r\n请确保您的关键词是合法的，\r\n然后增大搜索页数再试试吧。");
-    std::string done = gbk("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。");
-    std::string save_failed = gbk("保存失败，有文件无法写入。");
-    std::string cannot_write = gbk("以下文件无法写入，请检查运行目录是否可写：");
 };
 
-const Texts& texts() {
-    static const Texts all;
+const WorkbookTexts& texts() {
+    static const WorkbookTexts all;
     return all;
 }
 
@@ -57,8 +52,9 @@ void RunOutput::finish(RunView& view, std::string_view run_dir) {
     const std::string keyword = safe_keyword(view.keyword());
 
     if (list_.empty()) {
-        view.set_status(texts().idle);
-        view.show_message(texts().info_title, texts().nothing_kept, MessageIcon::information);
+        view.set_status(user_text(UserText::idle));
+        view.show_message(user_text(UserText::info_title), user_text(UserText::nothing_kept),
+                          MessageIcon::information);
         return;
     }
 
@@ -70,13 +66,13 @@ void RunOutput::finish(RunView& view, std::string_view run_dir) {
     book_.release();
 
     if (failed.empty()) {
-        view.set_status(texts().done);
+        view.set_status(user_text(UserText::done));
         return;
     }
-    std::string message = texts().cannot_write;
+    std::string message = user_text(UserText::cannot_write_files);
     for (const auto& path : failed) message += "\r\n" + path;
-    view.set_status(texts().save_failed);
-    view.show_message(texts().error_title, message, MessageIcon::error);
+    view.set_status(user_text(UserText::save_failed));
+    view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
 }
 
 }  // namespace strevo

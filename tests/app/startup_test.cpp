@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/program_run.h"
+#include "output/user_texts.h"
 #include "support/files.h"
 #include "text/code_page.h"
 
@@ -44,6 +46,56 @@ TEST(Startup, PlacesTheLibraryAndAScriptThatRemovesItAndItself) {
     EXPECT_TRUE(wait_until_gone(run_dir / "del.sh"));
     EXPECT_EQ(read_file(run_dir / "keep.txt"), "stays");
     EXPECT_EQ(std::distance(fs::directory_iterator(run_dir), fs::directory_iterator()), 1);
+    fs::remove_all(run_dir);
+}
+
+TEST(Startup, FolderThatTakesNoFileIsNamedInTheMessage) {
+    // A folder below a regular file: nothing can be made there, whoever runs the test.
+    const fs::path file = fs::temp_directory_path() / ("strevo_not_a_folder_" + std::to_string(getpid()));
+    std::ofstream(file) << "a file";
+    const std::string dir = utf8_to_text((file / "直播工具").string());
+
+    EXPECT_FALSE(folder_takes_new_files(dir));
+    const std::string message = prepare_run_folder(dir);
+    EXPECT_NE(message.find(dir), std::string::npos);
+    EXPECT_NE(text_to_utf8(message).find("请把软件移到一个您可以写入的文件夹"), std::string::npos);
+    fs::remove(file);
+}
+
+TEST(Startup, LibraryFileThatCannotBeRewrittenIsUsedAsItIs) {
+    // Another running copy holds the library file: the write fails, yet the folder takes
+    // files, so the program goes on. A folder in the library's place fails the write alike.
+    const fs::path run_dir = fs::temp_directory_path() / ("strevo_busy_" + std::to_string(getpid()));
+    fs::remove_all(run_dir);
+    fs::create_directories(run_dir / "libxl.so");
+    const std::string dir = utf8_to_text(run_dir.string());
+
+    EXPECT_FALSE(place_program_files(dir));
+    EXPECT_EQ(prepare_run_folder(dir), "");
+    EXPECT_TRUE(fs::exists(run_dir / "del.sh"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(run_dir), fs::directory_iterator()), 2);  // no probe left
+    fs::remove_all(run_dir);
+}
+
+TEST(Startup, FolderWithoutWritePermissionTakesNoFile) {
+    const fs::path run_dir = fs::temp_directory_path() / ("strevo_read_only_" + std::to_string(getpid()));
+    fs::remove_all(run_dir);
+    fs::create_directories(run_dir);
+    fs::permissions(run_dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string dir = utf8_to_text(run_dir.string());
+    // Root writes anywhere: the check runs in a child that has given up root's privileges.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const bool told = !folder_takes_new_files(dir) && !prepare_run_folder(dir).empty();
+        _exit(told ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(run_dir), fs::directory_iterator()), 0);
     fs::remove_all(run_dir);
 }
 
@@ -92,6 +144,27 @@ TEST(Program, PlacesItsFilesAndRemovesThemWhenClosed) {
     EXPECT_TRUE(wait_until_gone(folder / "libxl.so"));
     EXPECT_TRUE(wait_until_gone(folder / "del.sh"));
     EXPECT_TRUE(fs::exists(folder / "strevo"));
+    fs::remove_all(folder);
+}
+
+// Started from a folder it cannot write to, the program says so and ends before its window
+// opens: no file is placed, no run can start, and the exit code is not the one of a close.
+TEST(Program, UnwritableFolderIsToldAtOnceAndEndsTheProgram) {
+    const fs::path folder = fs::temp_directory_path() / ("strevo_unwritable_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(STREVO_PROGRAM, folder / "strevo");
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    const test::ProgramRun run = test::run_program({.program = (folder / "strevo").string(),
+                                                    .environment = {{"QT_QPA_PLATFORM", "offscreen"}},
+                                                    .as_nobody = true,
+                                                    .stop_when_told = "请把软件移到"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(folder.string() + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // the program only
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(folder);
 }
 

@@ -2,41 +2,101 @@
 // M3U playlist and a text list.
 #include <QApplication>
 #include <QFont>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/qt/event_loop_pump.h"
 #include "app/qt/main_window.h"
 #include "app/startup.h"
 #include "app/qt/stop_signals.h"
 #include "output/output_folder.h"
+#include "output/user_texts.h"
 #include "output/xl_binding.h"
 #include "text/code_page.h"
 
-#ifndef STREVO_SEARCH_BASE
-#define STREVO_SEARCH_BASE "https://127.0.0.1:8443"
-#endif
+namespace {
+
+constexpr int exit_refused_command_line = 2;
+constexpr int exit_unwritable_folder = 1;
+
+std::optional<std::string_view> environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return value;
+}
+
+// Without a display Qt cannot show a box at all; the terminal is then the only place to tell.
+bool has_display() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+           std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
+void tell_terminal(std::FILE* stream, const std::string& text) {
+    std::fprintf(stream, "%s\n", strevo::terminal_text(text).c_str());
+    std::fflush(stream);
+}
+
+// A problem that keeps the window from opening: told on standard error (written before
+// the box appears) and in a message box.
+void show_start_error(const std::string& message) {
+    tell_terminal(stderr, message);
+    QMessageBox box(QMessageBox::Critical, strevo::to_qt(strevo::user_text(strevo::UserText::error_title)),
+                    strevo::to_qt(message).replace("\r\n", "\n"), QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     strevo::set_program_code_page(strevo::code_page_gbk);
+    const strevo::StartChoice choice = strevo::read_command_line(
+        std::vector<std::string>(argv + 1, argv + argc),
+        {.site_variable = environment_value("STREVO_SITE"), .built_in_site = STREVO_SEARCH_BASE,
+         .version = STREVO_VERSION});
+    if (choice.action == strevo::StartAction::help || choice.action == strevo::StartAction::version) {
+        tell_terminal(stdout, choice.message);
+        return 0;
+    }
+    if (choice.action == strevo::StartAction::refuse && !has_display()) {
+        tell_terminal(stderr, choice.message);
+        return exit_refused_command_line;
+    }
+
     QApplication application(argc, argv);
     QApplication::setFont(QFont("WenQuanYi Micro Hei", 9));
+    // Until the window is up, a stop signal closes a start-up message box like its button.
+    std::function<void()> stop = [] { QApplication::exit(); };
+    strevo::on_stop_signal([&stop] { stop(); });
 
+    if (choice.action == strevo::StartAction::refuse) {
+        show_start_error(choice.message);
+        return exit_refused_command_line;
+    }
     const std::string run_dir = strevo::run_directory();
+    if (const std::string problem = strevo::prepare_run_folder(run_dir); !problem.empty()) {
+        show_start_error(problem);
+        return exit_unwritable_folder;
+    }
+
     strevo::EventLoopPump pump;
     strevo::install_event_pump(&pump);
 
-    strevo::MainWindow window(STREVO_SEARCH_BASE, run_dir);
+    strevo::MainWindow window(choice.search_base, run_dir);
     strevo::set_library_preparer(strevo::restore_library);
     strevo::set_library_failure_handler([&window](const std::string& message) {
-        window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
+        window.view().show_message(strevo::user_text(strevo::UserText::error_title), message,
+                                   strevo::MessageIcon::error);
     });
     window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
+    stop = [&window] { window.close(); };
 
-    strevo::on_stop_signal([&window] { window.close(); });
-
-    strevo::place_program_files(run_dir);
     window.show();
     window.编辑框_关键词->setFocus();
     return application.exec();

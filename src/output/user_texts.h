@@ -1,0 +1,64 @@
+// Every text the program shows the user: status lines, message box titles and messages,
+// and what it prints when started from a terminal. Each is written once, here, in UTF-8
+// and turned into a code-page-936 text once, at its first use.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace strevo {
+
+enum class UserText {
+    // Message box titles.
+    error_title,
+    info_title,
+    // The status line.
+    idle,
+    counting_pages,
+    pages_by_site,  // slots {site_pages}
+    pages_by_user,  // slots {site_pages} {wanted_pages}
+    fetching_page,  // slots {page} {pages}
+    probing_entry,  // slots {entry} {entries}
+    taking_entry,   // slots {entry} {entries}
+    done,
+    save_failed,
+    // Message box texts.
+    empty_keyword,
+    site_unreachable,
+    no_results,
+    nothing_kept,
+    cannot_write_files,        // followed by one path per line
+    missing_library_function,  // slots {library} {function}
+    run_folder_unwritable,     // slots {folder}
+    // Starting from a terminal.
+    usage,                     // slots {default_site}
+    version,                   // slots {version}
+    site_refused,              // slots {address} {origin}
+    site_missing,
+    unknown_argument,          // slots {argument}
+    count
+};
+
+// The text in code page 936.
+const std::string& user_text(UserText which);
+
+// A slot's name and the value that takes its place.
+using TextSlot = std::pair<std::string_view, std::string_view>;
+
+// The text with each "{name}" slot replaced by its value (a slot without a value becomes
+// empty). Values are inserted as they are: one that itself holds "{name}" is never filled.
+std::string user_text(UserText which, std::initializer_list<TextSlot> slots);
+
+// The same for any code-page-936 pattern.
+std::string fill_slots(std::string_view pattern, std::span<const TextSlot> slots);
+
+// The UTF-8 source of a text, as written in the table.
+std::string_view user_text_source(UserText which);
+
+// A shown text for a terminal: UTF-8 with plain line feeds.
+std::string terminal_text(std::string_view text);
+
+}  // namespace strevo
