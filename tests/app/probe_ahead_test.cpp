@@ -52,9 +52,10 @@ public:
     }
 
 private:
-    test::HttpFixture server_;
     mutable std::mutex mutex_;
     std::map<std::string, int> hits_;
+    // Last, so it stops (and its handlers with it) before what they count into goes away.
+    test::HttpFixture server_;
 };
 
 std::string result_markup(const std::string& name, const std::string& address) {

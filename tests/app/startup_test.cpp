@@ -130,10 +130,11 @@ TEST(Program, PlacesItsFilesAndRemovesThemWhenClosed) {
         execl((folder / "strevo").c_str(), "strevo", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The stop signal's handler is in place before the files are: from their appearance on,
+    // a SIGTERM is taken as soon as the event loop runs.
     for (int i = 0; i < 200 && !(fs::exists(folder / "del.sh") && fs::exists(folder / "libxl.so")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the window is up
     EXPECT_EQ(read_file(folder / "libxl.so"), read_file(LIBXL_BUILT));
 
     kill(child, SIGTERM);  // ends the program as closing its window does
