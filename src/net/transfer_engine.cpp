@@ -228,8 +228,6 @@ PendingTransfer::~PendingTransfer() {
     if (id_ != 0) TransferEngine::instance().cancel(id_);
 }
 
-bool PendingTransfer::finished() const { return id_ == 0 || TransferEngine::instance().finished(id_); }
-
 TransferResult PendingTransfer::take() {
     if (id_ == 0) return {.code = CURLE_FAILED_INIT};
     return TransferEngine::instance().take(std::exchange(id_, 0));

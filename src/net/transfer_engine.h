@@ -81,7 +81,6 @@ public:
     ~PendingTransfer();
 
     bool started() const { return id_ != 0; }
-    bool finished() const;
     // Waits for the result and hands it over; a second call gives an empty result.
     TransferResult take();
 
