@@ -29,13 +29,15 @@ int main(int argc, char** argv) {
 
     strevo::MainWindow window(STREVO_SEARCH_BASE, run_dir);
     strevo::set_library_preparer(strevo::restore_library);
-    strevo::set_library_failure_handler([&window](const std::string& message) {
-        window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
+    strevo::set_library_failure_handler([&window](const strevo::XlLoadError& error) {
+        strevo::end_for_library_failure(error, [&window](const std::string& message) {
+            window.view().show_message(strevo::gbk("出错了！"), message, strevo::MessageIcon::error);
+        });
     });
     // Closing ends the program at once, also from inside a run's wait: the clean-up script
     // removes the library file after the program is gone.
     window.set_closing_handler([&run_dir] {
-        strevo::shell_open(strevo::cleanup_script_path(run_dir), "", 1);
+        strevo::start_cleanup(run_dir);
         std::fflush(nullptr);
         std::_Exit(0);
     });

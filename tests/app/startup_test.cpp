@@ -47,6 +47,14 @@ TEST(Startup, PlacesTheLibraryAndAScriptThatRemovesItAndItself) {
     fs::remove_all(run_dir);
 }
 
+TEST(StartupDeathTest, ALibraryThatCannotBeUsedEndsTheProgramNamingTheFunction) {
+    const auto to_standard_error = [](const std::string& message) {
+        std::fprintf(stderr, "%s\n", text_to_utf8(message).c_str());
+    };
+    EXPECT_EXIT(end_for_library_failure(XlLoadError{true, "xlNoSuchExportW"}, to_standard_error),
+                testing::ExitedWithCode(255), "libxl.so.*xlNoSuchExportW");
+}
+
 TEST(Startup, LibraryRestoredOnlyWhenGone) {
     const fs::path run_dir = fs::temp_directory_path() / ("strevo_restore_" + std::to_string(getpid()));
     fs::create_directories(run_dir);
