@@ -57,8 +57,9 @@ std::u16string double_byte_to_utf16(std::string_view bytes, int code_page) {
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Lone surrogates become "?"; for a code page other than UTF-8, default-ignorable
-// characters are left out (none of them is in code page 936).
+// Lone surrogates become "?". For a code page other than UTF-8, default-ignorable
+// characters are left out (none of them is in code page 936), and a character beyond the
+// first plane, which the code page lacks, is one "?" (Windows writes one per unit).
 std::u16string prepared_for(std::u16string_view utf16, int code_page) {
     std::u16string result;
     result.reserve(utf16.size());
@@ -66,9 +67,11 @@ std::u16string prepared_for(std::u16string_view utf16, int code_page) {
         const char16_t unit = utf16[at];
         if (is_high_surrogate(unit) && at + 1 < utf16.size() && is_low_surrogate(utf16[at + 1])) {
             const char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (utf16[at + 1] - 0xDC00);
-            if (code_page == CP_UTF8 || !is_default_ignorable(code_point)) {
+            if (code_page == CP_UTF8) {
                 result += unit;
                 result += utf16[at + 1];
+            } else if (!is_default_ignorable(code_point)) {
+                result += u'?';
             }
             ++at;
         } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
