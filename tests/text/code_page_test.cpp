@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace strevo {
 namespace {
 
@@ -126,6 +128,41 @@ TEST(CodePage936, Utf16ToBytes) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf16_to_multibyte(c.utf16, code_page_gbk), c.bytes) << "case " << (&c - cases);
     }
+}
+
+// FNV-1a over a run of conversions, each result closed by a separator.
+class Digest {
+public:
+    template <typename Text>
+    void add(const Text& result) {
+        for (const auto unit : result) mix(static_cast<std::uint16_t>(unit));
+        mix(0xFFFFu);
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    void mix(std::uint32_t unit) {
+        value_ = (value_ ^ unit) * 0x100000001B3u;
+    }
+    std::uint64_t value_ = 0xCBF29CE484222325u;
+};
+
+// Every byte pair that starts with a lead byte, and every character of the first plane: the
+// digests are those of the conversions on Linux, and Windows must give the same.
+TEST(CodePage936, EveryPairAndEveryCharacterConvertAlikeOnBothSystems) {
+    Digest pairs;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x01; trail <= 0xFF; ++trail) {
+            pairs.add(units(std::string{static_cast<char>(lead), static_cast<char>(trail)}, code_page_gbk));
+        }
+    }
+    Digest characters;
+    for (char32_t c = 0x01; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        characters.add(utf16_to_multibyte(std::u16string(1, static_cast<char16_t>(c)), code_page_gbk));
+    }
+    EXPECT_EQ(pairs.value(), 17189248283586039739u);
+    EXPECT_EQ(characters.value(), 12904583533151057485u);
 }
 
 TEST(CodePage936, Utf8EdgesMatchOnBothSystems) {
