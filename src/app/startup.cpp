@@ -7,16 +7,12 @@
 #include "output/output_folder.h"
 #include "platform/detached_process.h"
 #include "platform/file_path.h"
+#include "platform/library_image.h"
 #include "platform/program_files.h"
-
-extern "C" const char strevo_xl_image_begin[];
-extern "C" const char strevo_xl_image_end[];
 
 namespace strevo {
 
-std::string_view library_image() {
-    return {strevo_xl_image_begin, static_cast<size_t>(strevo_xl_image_end - strevo_xl_image_begin)};
-}
+std::string_view library_image() { return embedded_library_image(); }
 
 std::string library_path(std::string_view run_dir) {
     return std::string(run_dir) + "/" + std::string(library_file_name());

@@ -9,6 +9,7 @@
 #include "platform/detached_process.h"
 #include "platform/file_path.h"
 #include "platform/library.h"
+#include "platform/library_image.h"
 #include "platform/program_files.h"
 #include "platform/run_directory.h"
 #include "support/read_file.h"
@@ -76,6 +77,11 @@ TEST_F(PlatformTest, LibraryLoadsByAbsolutePathAndFindsItsExports) {
     const LoadedLibrary missing(root / std::string(library_file_name()));
     EXPECT_FALSE(missing.loaded());
     EXPECT_EQ(missing.symbol("xlCreateXMLBookCW"), nullptr);
+}
+
+TEST(LibraryImage, IsTheBuiltLibraryByteForByte) {
+    const fs::path built = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
+    EXPECT_EQ(std::string(embedded_library_image()), read_file(built));
 }
 
 bool gone_soon(const fs::path& file) {
