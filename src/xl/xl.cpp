@@ -5,10 +5,10 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
-#include <random>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <utility>
