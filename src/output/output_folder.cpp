@@ -1,40 +1,34 @@
 #include "output/output_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
+#include "platform/file_path.h"
 #include "text/double_byte.h"
+#include "text/text_search.h"
 
 namespace strevo {
 namespace {
 
-std::string file_system_path(std::string_view path) { return text_to_utf8(path); }
+namespace fs = std::filesystem;
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+// A name beside the target that no other writer picks: its own random part.
+fs::path temporary_beside(const fs::path& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    fs::path temporary = target;
+    temporary += ".part" + std::to_string(random());
+    return temporary;
+}
+
+bool write_new_file(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace
-
-std::string run_directory() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return ".";
-    return utf8_to_text(program.parent_path().string());
-}
 
 std::string output_folder(std::string_view run_dir) {
     static const std::string folder = gbk("/整理好的直播源/");
@@ -42,18 +36,14 @@ std::string output_folder(std::string_view run_dir) {
 }
 
 bool folder_exists(std::string_view path) {
-    struct stat info {};
-    return !as_text(path).empty() && ::stat(file_system_path(path).c_str(), &info) == 0 &&
-           S_ISDIR(info.st_mode);
+    std::error_code error;
+    return !as_text(path).empty() && fs::is_directory(path_from_text(as_text(path)), error);
 }
 
 bool create_folder_path(std::string_view path) {
-    const std::string full = file_system_path(path);
-    // Every level from the top; levels that exist already simply fail.
-    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-        ::mkdir(full.substr(0, slash).c_str(), 0777);
-    }
-    if (!full.empty()) ::mkdir(full.c_str(), 0777);
+    if (as_text(path).empty()) return false;
+    std::error_code error;
+    fs::create_directories(path_from_text(as_text(path)), error);
     return folder_exists(path);
 }
 
@@ -86,14 +76,16 @@ OutputPaths output_paths(std::string_view run_dir, std::string_view safe, bool c
 
 bool write_whole_file(std::string_view path, std::string_view bytes) {
     if (as_text(path).empty()) return false;
-    const std::string target = file_system_path(path);
-    std::string temporary = target + ".partXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    const bool written = write_all(fd, bytes) && ::fchmod(fd, 0644) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    const fs::path target = path_from_text(as_text(path));
+    const fs::path temporary = temporary_beside(target);
+    std::error_code error;
+    if (!write_new_file(temporary, bytes)) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
         return false;
     }
     return true;

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run_directory.h"
 #include "text/code_page.h"
 
 namespace strevo {
-
-// The directory of the program file, without a trailing separator.
-std::string run_directory();
 
 // run directory + "/整理好的直播源/".
 std::string output_folder(std::string_view run_dir);

@@ -21,7 +21,7 @@ const WorkbookTexts& texts() {
 }  // namespace
 
 void RunOutput::start_workbook() {
-    book_.create(1);
+    book_.create(XlBookKind::xml);
     std::string name = texts().sheet_name;
     book_.add_sheet(name);
     sheet_ = book_.get_sheet(0);

@@ -1,62 +1,102 @@
 #include "output/xl_binding.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 
 #include "output/output_folder.h"
+#include "output/user_texts.h"
+#include "platform/file_path.h"
+#include "platform/library.h"
+#include "platform/program_files.h"
+#include "platform/run_directory.h"
 #include "text/code_page.h"
 #include "text/split.h"
 #include "text/text_search.h"
+#include "xl/xl.h"
 
 namespace strevo {
 namespace {
 
-constexpr const char* library_file = "libxl.so";
+// Every library function the binding calls, typed from the library's own header: a
+// function whose signature changes there no longer fits here.
+struct XlFunctions {
+    decltype(&xlCreateBookCW) create_book;
+    decltype(&xlCreateXMLBookCW) create_xml_book;
+    decltype(&xlBookSetRgbModeW) book_set_rgb_mode;
+    decltype(&xlBookReleaseW) book_release;
+    decltype(&xlBookSheetCountW) book_sheet_count;
+    decltype(&xlBookActiveSheetW) book_active_sheet;
+    decltype(&xlBookGetSheetNameW) book_get_sheet_name;
+    decltype(&xlBookAddSheetW) book_add_sheet;
+    decltype(&xlBookGetSheetW) book_get_sheet;
+    decltype(&xlBookSaveW) book_save;
+    decltype(&xlSheetAddrToRowColW) sheet_addr_to_row_col;
+    decltype(&xlSheetSetColW) sheet_set_col;
+    decltype(&xlSheetWriteStrW) sheet_write_str;
+};
 
-std::function<void(const std::string&)>& failure_handler() {
-    static std::function<void(const std::string&)> handler;
+struct LoadedFunctions {
+    LoadedLibrary library;
+    XlFunctions functions{};
+    std::optional<XlLoadError> error;
+};
+
+// Looks one function up by its exported name; after the first one missing, none.
+template <typename Function>
+void look_up(LoadedFunctions& loaded, Function& function, const char* name) {
+    if (loaded.error) return;
+    function = reinterpret_cast<Function>(loaded.library.symbol(name));
+    if (function == nullptr) loaded.error = XlLoadError{loaded.library.loaded(), name};
+}
+
+LoadedFunctions load(const std::filesystem::path& file) {
+    LoadedFunctions loaded{LoadedLibrary(file)};
+    XlFunctions& f = loaded.functions;
+    look_up(loaded, f.create_book, "xlCreateBookCW");
+    look_up(loaded, f.create_xml_book, "xlCreateXMLBookCW");
+    look_up(loaded, f.book_set_rgb_mode, "xlBookSetRgbModeW");
+    look_up(loaded, f.book_release, "xlBookReleaseW");
+    look_up(loaded, f.book_sheet_count, "xlBookSheetCountW");
+    look_up(loaded, f.book_active_sheet, "xlBookActiveSheetW");
+    look_up(loaded, f.book_get_sheet_name, "xlBookGetSheetNameW");
+    look_up(loaded, f.book_add_sheet, "xlBookAddSheetW");
+    look_up(loaded, f.book_get_sheet, "xlBookGetSheetW");
+    look_up(loaded, f.book_save, "xlBookSaveW");
+    look_up(loaded, f.sheet_addr_to_row_col, "xlSheetAddrToRowColW");
+    look_up(loaded, f.sheet_set_col, "xlSheetSetColW");
+    look_up(loaded, f.sheet_write_str, "xlSheetWriteStrW");
+    return loaded;
+}
+
+std::function<void(const XlLoadError&)>& failure_handler() {
+    static std::function<void(const XlLoadError&)> handler;
     return handler;
 }
-
-[[noreturn]] void library_failure(const std::string& function) {
-    const std::string message = "无法从 " + std::string(library_file) + " 中找到函数 " + function + "。";
-    if (failure_handler()) {
-        failure_handler()(message);
-    } else {
-        std::fprintf(stderr, "%s\n", message.c_str());
-    }
-    std::fflush(nullptr);
-    std::_Exit(-1);
-}
-
-struct LibraryCloser {
-    void operator()(void* library) const { dlclose(library); }
-};
 
 std::function<void(const std::string&)>& preparer() {
     static std::function<void(const std::string&)> prepare;
     return prepare;
 }
 
-void* library() {
-    static const std::unique_ptr<void, LibraryCloser> handle = [] {
-        const std::string beside_program_text = run_directory() + "/" + library_file;
-        if (preparer()) preparer()(beside_program_text);
-        const std::string beside_program = text_to_utf8(beside_program_text);
-        void* opened = dlopen(beside_program.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (opened == nullptr) opened = dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
-        return std::unique_ptr<void, LibraryCloser>(opened);
-    }();
-    return handle.get();
+void report(const XlLoadError& error) {
+    if (failure_handler()) {
+        failure_handler()(error);
+    } else {
+        std::fprintf(stderr, "%s\n", text_to_utf8(error.message()).c_str());
+    }
 }
 
-template <typename Function>
-Function* fn(const char* name) {
-    return reinterpret_cast<Function*>(xl_function(name));
+// The program's own copy beside it first, then the system's search; loaded and checked
+// once. nullptr when the binding cannot be used.
+const XlFunctions* functions() {
+    static const LoadedFunctions loaded = [] {
+        const std::string beside_program = run_directory() + "/" + std::string(library_file_name());
+        if (preparer()) preparer()(beside_program);
+        LoadedFunctions found = load(path_from_text(beside_program));
+        if (!found.library.loaded()) found = load(std::filesystem::path(library_file_name()));
+        if (found.error) report(*found.error);
+        return found;
+    }();
+    return loaded.error ? nullptr : &loaded.functions;
 }
 
 void* as_pointer(XlHandle handle) { return reinterpret_cast<void*>(handle); }
@@ -73,36 +113,30 @@ bool has_extension(std::string_view path) {
     return last.find('.') != std::string_view::npos;
 }
 
-int column_of(XlHandle sheet, std::string_view address) {
+int column_of(const XlFunctions& f, XlHandle sheet, std::string_view address) {
     int row = 0;
     int col = 0;
     int row_relative = 0;
     int col_relative = 0;
     const auto wide = text_to_wide(address);
-    fn<void(void*, const char16_t*, int*, int*, int*, int*)>("xlSheetAddrToRowColW")(
-        as_pointer(sheet), wide_or_null(wide), &row, &col, &row_relative, &col_relative);
+    f.sheet_addr_to_row_col(as_pointer(sheet), wide_or_null(wide), &row, &col, &row_relative, &col_relative);
     return col;
 }
 
 }  // namespace
 
-void set_library_failure_handler(std::function<void(const std::string&)> handler) {
+std::string XlLoadError::message() const {
+    return user_text(UserText::missing_library_function, {{"library", library_file_name()}, {"function", function}});
+}
+
+std::optional<XlLoadError> check_xl_library(const std::filesystem::path& file) { return load(file).error; }
+
+void set_library_failure_handler(std::function<void(const XlLoadError&)> handler) {
     failure_handler() = std::move(handler);
 }
 
 void set_library_preparer(std::function<void(const std::string&)> prepare) {
     preparer() = std::move(prepare);
-}
-
-void* xl_function(const char* name) {
-    static std::map<std::string, void*> found;
-    const auto known = found.find(name);
-    if (known != found.end()) return known->second;
-    void* lib = library();
-    void* address = lib != nullptr ? dlsym(lib, name) : nullptr;
-    if (address == nullptr) library_failure(name);
-    found.emplace(name, address);
-    return address;
 }
 
 std::optional<std::u16string> text_to_wide(std::string_view text) {
@@ -118,37 +152,31 @@ std::string wide_to_text(const char16_t* wide) {
     return utf16_to_text(wide, code_page_gbk);
 }
 
-bool XlBook::create(int new_kind) {
+bool XlBook::create(XlBookKind new_kind) {
     release();
-    if (new_kind == 0) {
-        handle = as_handle(fn<void*()>("xlCreateBookCW")());
-        kind = 0;
-    } else if (new_kind == 1) {
-        handle = as_handle(fn<void*()>("xlCreateXMLBookCW")());
-        kind = 1;
-    } else {
-        return false;
-    }
-    if (holds_book()) fn<int(void*, int)>("xlBookSetRgbModeW")(as_pointer(handle), 1);
+    const XlFunctions* f = functions();
+    if (f == nullptr) return false;
+    handle_ = as_handle(new_kind == XlBookKind::binary ? f->create_book() : f->create_xml_book());
+    kind_ = new_kind;
+    if (holds_book()) f->book_set_rgb_mode(as_pointer(handle_), 1);
     return holds_book();
 }
 
 void XlBook::release() {
     if (!holds_book()) return;
-    fn<void(void*)>("xlBookReleaseW")(as_pointer(handle));
-    handle = 0;
+    functions()->book_release(as_pointer(handle_));
+    handle_ = 0;
 }
 
 int XlBook::sheet_count() const {
-    return holds_book() ? fn<int(void*)>("xlBookSheetCountW")(as_pointer(handle)) : 0;
+    return holds_book() ? functions()->book_sheet_count(as_pointer(handle_)) : 0;
 }
 
 int XlBook::sheet_index(std::string_view name) const {
     if (!holds_book()) return -1;
-    const auto name_of = [&](int index) {
-        return wide_to_text(fn<const char16_t*(void*, int)>("xlBookGetSheetNameW")(as_pointer(handle), index));
-    };
-    const int active = fn<int(void*)>("xlBookActiveSheetW")(as_pointer(handle));
+    const XlFunctions& f = *functions();
+    const auto name_of = [&](int index) { return wide_to_text(f.book_get_sheet_name(as_pointer(handle_), index)); };
+    const int active = f.book_active_sheet(as_pointer(handle_));
     const int count = sheet_count();
     if (name == name_of(active)) return active;
     for (int i = 0; i < count; ++i) {
@@ -159,18 +187,18 @@ int XlBook::sheet_index(std::string_view name) const {
 
 XlSheet XlBook::add_sheet(std::string& name, const XlSheet& init) {
     if (!holds_book()) return {};
+    const XlFunctions& f = *functions();
     if (sheet_index(name) != -1) name = "Sheet" + std::to_string(sheet_count() + 1);
     const auto wide = text_to_wide(name);
-    void* sheet = fn<void*(void*, const char16_t*, void*)>("xlBookAddSheetW")(
-        as_pointer(handle), wide_or_null(wide), as_pointer(init.handle));
-    fn<int(void*, int)>("xlBookSetRgbModeW")(as_pointer(handle), 1);
-    return {as_handle(sheet), handle};
+    void* sheet = f.book_add_sheet(as_pointer(handle_), wide_or_null(wide), as_pointer(init.handle()));
+    f.book_set_rgb_mode(as_pointer(handle_), 1);
+    return {as_handle(sheet), handle_};
 }
 
 XlSheet XlBook::get_sheet(int index) const {
     if (!holds_book()) return {};
     if (index > sheet_count()) index = -1;
-    return {as_handle(fn<void*(void*, int)>("xlBookGetSheetW")(as_pointer(handle), index)), handle};
+    return {as_handle(functions()->book_get_sheet(as_pointer(handle_), index)), handle_};
 }
 
 int XlBook::save(std::string_view path) {
@@ -180,26 +208,27 @@ int XlBook::save(std::string_view path) {
         add_sheet(first);
     }
     std::string full_path(path);
-    if (!has_extension(full_path)) full_path += kind == 0 ? ".xls" : ".xlsx";
+    if (!has_extension(full_path)) full_path += kind_ == XlBookKind::binary ? ".xls" : ".xlsx";
     const auto wide = text_to_wide(full_path);
-    return fn<int(void*, const char16_t*)>("xlBookSaveW")(as_pointer(handle), wide_or_null(wide));
+    return functions()->book_save(as_pointer(handle_), wide_or_null(wide));
 }
 
+// A book exists only when the library loaded, so a sheet's calls find the functions there.
 int XlSheet::set_col(std::string_view range, double width, bool hidden) const {
-    if (handle == 0) return 0;
+    if (handle_ == 0) return 0;
+    const XlFunctions& f = *functions();
     const std::string upper = text_upper(range);
+    // "A" alone and "A:B" alike: doubling the range gives at least two pieces either way.
     const std::vector<std::string> pieces = split_nonempty(text_to_half_width(upper + ":" + upper), ":");
-    const int first = pieces.size() > 0 ? column_of(handle, pieces[0]) : 0;
-    const int last = pieces.size() > 1 ? column_of(handle, pieces[1]) : 0;
-    return fn<int(void*, int, int, double, void*, int)>("xlSheetSetColW")(as_pointer(handle), first, last,
-                                                                          width, nullptr, hidden ? 1 : 0);
+    const int first = pieces.size() > 0 ? column_of(f, handle_, pieces[0]) : 0;
+    const int last = pieces.size() > 1 ? column_of(f, handle_, pieces[1]) : 0;
+    return f.sheet_set_col(as_pointer(handle_), first, last, width, nullptr, hidden ? 1 : 0);
 }
 
 int XlSheet::write_str(int row, int col, std::string_view text) const {
-    if (handle == 0) return 0;
+    if (handle_ == 0) return 0;
     const auto wide = text_to_wide(text);
-    return fn<int(void*, int, int, const char16_t*, void*)>("xlSheetWriteStrW")(as_pointer(handle), row, col,
-                                                                                wide_or_null(wide), nullptr);
+    return functions()->sheet_write_str(as_pointer(handle_), row, col, wide_or_null(wide), nullptr);
 }
 
 }  // namespace strevo

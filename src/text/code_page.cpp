@@ -1,40 +1,23 @@
 #include "text/code_page.h"
 
-#include <unicode/ucnv.h>
-
 #include <atomic>
-#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/code_page_backend.h"
 
 namespace strevo {
 namespace {
 
 std::atomic<int> current_code_page{code_page_gbk};
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-std::string icu_name(int code_page) {
-    if (code_page == 0) code_page = program_code_page();
-    if (code_page == code_page_utf8) return "UTF-8";
-    return "windows-" + std::to_string(code_page);
-}
-
-// Characters the code page cannot hold become "?", as the platform's default character.
-Converter open_converter(int code_page) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(icu_name(code_page).c_str(), &status));
-    if (U_FAILURE(status)) return nullptr;
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
-    return converter;
-}
-
 std::u16string_view up_to_zero_unit(std::u16string_view utf16) {
     const auto end = utf16.find(u'\0');
     return end == std::u16string_view::npos ? utf16 : utf16.substr(0, end);
 }
+
+int resolved(int code_page) { return code_page == 0 ? program_code_page() : code_page; }
 
 }  // namespace
 
@@ -49,35 +32,16 @@ std::string_view as_text(std::string_view bytes) {
 std::u16string multibyte_to_utf16(std::string_view bytes, int code_page) {
     const std::string_view input = as_text(bytes);
     if (input.empty()) return {};
-    const Converter converter = open_converter(code_page);
-    if (!converter) return {};
-    // Every input byte gives at most one UTF-16 unit; one more for the terminator.
-    std::u16string result(input.size() + 1, u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(result.data()),
-                      static_cast<int32_t>(result.size()), input.data(),
-                      static_cast<int32_t>(input.size()), &status);
-    if (U_FAILURE(status)) return {};
-    result.resize(static_cast<size_t>(length) + 1);
-    result.back() = u'\0';
-    return result;
+    std::optional<std::u16string> result = code_page_to_utf16(input, resolved(code_page));
+    if (!result) return {};
+    result->push_back(u'\0');
+    return std::move(*result);
 }
 
 Bytes utf16_to_multibyte(std::u16string_view utf16, int code_page) {
     const std::u16string_view input = up_to_zero_unit(utf16);
     if (input.empty()) return {};
-    const Converter converter = open_converter(code_page);
-    if (!converter) return {};
-    Bytes result(input.size() * 4 + 4, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(
-        converter.get(), result.data(), static_cast<int32_t>(result.size()),
-        reinterpret_cast<const UChar*>(input.data()), static_cast<int32_t>(input.size()),
-        &status);
-    if (U_FAILURE(status)) return {};
-    result.resize(static_cast<size_t>(length));
-    return result;
+    return utf16_to_code_page(input, resolved(code_page)).value_or(Bytes());
 }
 
 std::u16string text_to_utf16(std::string_view text) {

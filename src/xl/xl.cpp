@@ -2,13 +2,13 @@
 // cells, written with libxlsxwriter when a book is saved.
 #include "xl.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -172,14 +172,20 @@ int xlBookSaveW(BookHandle handle, const XlChar* path) {
     const Book* book = book_of(handle);
     if (book == nullptr || path == nullptr || *path == 0) return 0;
     // Written beside the target and renamed over it, so a failed save keeps an older file.
+    // libxlsxwriter takes UTF-8 names on every system.
     const std::string target = utf8_of(path);
-    const std::string temporary = target + ".part" + std::to_string(getpid());
+    const std::string temporary = target + ".part" + std::to_string(std::random_device{}());
+    const auto file = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    std::error_code error;
     if (!write_xlsx(*book, temporary)) {
-        std::remove(temporary.c_str());
+        std::filesystem::remove(file(temporary), error);
         return 0;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    std::filesystem::rename(file(temporary), file(target), error);
+    if (error) {
+        std::filesystem::remove(file(temporary), error);
         return 0;
     }
     return 1;

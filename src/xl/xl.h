@@ -18,7 +18,11 @@ typedef void* SheetHandle;
 typedef void* FormatHandle;
 typedef char16_t XlChar;
 
-#define XL_EXPORT __attribute__((visibility("default")))
+/* The library's build says how its functions are exported (visibility, dllexport); to a
+ * program that includes this header they are plain declarations. */
+#ifndef XL_EXPORT
+#define XL_EXPORT
+#endif
 
 XL_EXPORT BookHandle xlCreateBookCW(void);
 XL_EXPORT BookHandle xlCreateXMLBookCW(void);

@@ -41,7 +41,7 @@ TEST(Startup, PlacesTheLibraryAndAScriptThatRemovesItAndItself) {
     EXPECT_EQ(read_file(LIBXL_BUILT), std::string(library_image()));
     EXPECT_TRUE(read_file(run_dir / "del.sh").starts_with("rm -f -- '"));
 
-    ASSERT_TRUE(shell_open(cleanup_script_path(dir), "", 1));
+    ASSERT_TRUE(start_cleanup(dir));
     EXPECT_TRUE(wait_until_gone(run_dir / "libxl.so"));
     EXPECT_TRUE(wait_until_gone(run_dir / "del.sh"));
     EXPECT_EQ(read_file(run_dir / "keep.txt"), "stays");
@@ -97,6 +97,14 @@ TEST(Startup, FolderWithoutWritePermissionTakesNoFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(run_dir), fs::directory_iterator()), 0);
     fs::remove_all(run_dir);
+}
+
+TEST(StartupDeathTest, ALibraryThatCannotBeUsedEndsTheProgramNamingTheFunction) {
+    const auto to_standard_error = [](const std::string& message) {
+        std::fprintf(stderr, "%s\n", text_to_utf8(message).c_str());
+    };
+    EXPECT_EXIT(end_for_library_failure(XlLoadError{true, "xlNoSuchExportW"}, to_standard_error),
+                testing::ExitedWithCode(255), "libxl.so.*xlNoSuchExportW");
 }
 
 TEST(Startup, LibraryRestoredOnlyWhenGone) {

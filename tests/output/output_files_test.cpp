@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,9 +9,14 @@
 
 #include "output/output_folder.h"
 #include "output/run_output.h"
+#include "platform/file_path.h"
 #include "support/fake_view.h"
-#include "support/files.h"
+#include "support/read_file.h"
 #include "text/code_page.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace strevo {
 namespace {
@@ -27,7 +31,7 @@ protected:
         root = fs::temp_directory_path() / ("strevo_out_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "run dir");
-        run_dir = utf8_to_text((root / "run dir").string());
+        run_dir = text_from_path(root / "run dir");
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -62,15 +66,15 @@ TEST_F(OutputFiles, ARunLeavesItsThreeFiles) {
     output.finish(view, run_dir);
     EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。")});
     EXPECT_TRUE(view.messages.empty());
-    const fs::path folder = root / "run dir" / "整理好的直播源";
-    EXPECT_EQ(read_file(folder / "M3U直播源_卫视ab_已检测.m3u"),
+    const fs::path folder = root / "run dir" / u8"整理好的直播源";
+    EXPECT_EQ(read_file(folder / u8"M3U直播源_卫视ab_已检测.m3u"),
               "#EXTM3U\r\n#EXTINF:-1 ,湖南卫视\r\nhttp://a/1.m3u8\r\n#EXTINF:-1 ,未知\r\nhttp://b/2\r\n");
-    EXPECT_EQ(read_file(folder / "TXT直播源_卫视ab_已检测.txt"), "湖南卫视,http://a/1.m3u8\r\n未知,http://b/2\r\n");
-    EXPECT_TRUE(fs::exists(folder / "Excel直播源_卫视ab_已检测.xlsx"));
+    EXPECT_EQ(read_file(folder / u8"TXT直播源_卫视ab_已检测.txt"), "湖南卫视,http://a/1.m3u8\r\n未知,http://b/2\r\n");
+    EXPECT_TRUE(fs::exists(folder / u8"Excel直播源_卫视ab_已检测.xlsx"));
 
     view.check = false;  // the other tag writes a second set beside the first
     output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
-    EXPECT_EQ(read_file(folder / "TXT直播源_卫视ab_未检测.txt"), "A,http://a\r\n");
+    EXPECT_EQ(read_file(folder / u8"TXT直播源_卫视ab_未检测.txt"), "A,http://a\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
 }
 
@@ -124,7 +128,7 @@ TEST_F(OutputFiles, NothingFoundWritesNoFileButMakesTheFolder) {
     RunOutput output = output_with({});
     EXPECT_EQ(output.playlist_text(), "#EXTM3U\r\n");
     output.finish(view, run_dir);
-    const fs::path folder = root / "run dir" / "整理好的直播源";
+    const fs::path folder = root / "run dir" / u8"整理好的直播源";
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("等待任务")});
@@ -135,7 +139,7 @@ TEST_F(OutputFiles, NothingFoundWritesNoFileButMakesTheFolder) {
 }
 
 TEST_F(OutputFiles, UnwritableFolderIsReportedNotHidden) {
-    std::ofstream(root / "run dir" / "整理好的直播源") << "a file where the folder belongs";
+    std::ofstream(root / "run dir" / u8"整理好的直播源") << "a file where the folder belongs";
     output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].title, gbk("出错了！"));
@@ -144,12 +148,27 @@ TEST_F(OutputFiles, UnwritableFolderIsReportedNotHidden) {
     EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("保存失败，有文件无法写入。")});
 }
 
-TEST_F(OutputFiles, FailedWriteKeepsTheEarlierFile) {
-    const fs::path target = root / "list.txt";
-    const std::string path = utf8_to_text(target.string());
+TEST_F(OutputFiles, AWriteReplacesTheWholeFile) {
+    const std::string path = text_from_path(root / "list.txt");
     ASSERT_TRUE(write_whole_file(path, "earlier"));
     EXPECT_TRUE(write_whole_file(path, ""));  // an empty buffer leaves an empty file
-    EXPECT_EQ(read_file(target), "");
+    EXPECT_EQ(read_file(root / "list.txt"), "");
+    EXPECT_FALSE(write_whole_file("", "x"));
+}
+
+// A file that cannot take the target's place (a folder holds the name) keeps what is there
+// and leaves nothing beside it.
+TEST_F(OutputFiles, FailedRenameKeepsWhatIsThere) {
+    fs::create_directories(root / u8"列表.txt" / "inside");
+    EXPECT_FALSE(write_whole_file(text_from_path(root / u8"列表.txt"), "new"));
+    EXPECT_TRUE(fs::is_directory(root / u8"列表.txt" / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+#ifndef _WIN32
+TEST_F(OutputFiles, FailedWriteKeepsTheEarlierFile) {
+    const fs::path target = root / "list.txt";
+    const std::string path = text_from_path(target);
     ASSERT_TRUE(write_whole_file(path, "earlier"));
 
     // A file-size limit makes the next write fail half-way.
@@ -165,8 +184,8 @@ TEST_F(OutputFiles, FailedWriteKeepsTheEarlierFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(read_file(target), "earlier");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // no leftovers
-    EXPECT_FALSE(write_whole_file("", "x"));
 }
+#endif
 
 }  // namespace
 }  // namespace strevo

@@ -33,9 +33,9 @@ def cells(sheet):
 
 
 def main():
-    writer = sys.argv[1]
+    writer = sys.argv[1:]  # the program, after the emulator that runs it if there is one
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([writer, folder], check=True)
+        subprocess.run(writer + [folder], check=True)
 
         book = openpyxl.load_workbook(os.path.join(folder, "binding.xlsx"))
         check(book.sheetnames == ["Cols", "Sheet2"], f"sheet names {book.sheetnames}")

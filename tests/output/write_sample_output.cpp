@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const std::string folder = utf8_to_text(argv[1]);
 
     XlBook book;
-    book.create(1);
+    book.create(XlBookKind::xml);
     std::string name = "Cols";
     XlSheet sheet = book.add_sheet(name);
     sheet.set_col("a:c", 5.0);

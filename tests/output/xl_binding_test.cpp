@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include "platform/file_path.h"
+#include "platform/program_files.h"
+#include "platform/run_directory.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -19,36 +22,37 @@ fs::path fresh_folder(const std::string& name) {
     return folder;
 }
 
+std::string text(const fs::path& path) { return text_from_path(path); }
+
 TEST(XlBook, LifecycleRules) {
     XlBook book;
-    EXPECT_TRUE(book.create(1));
-    EXPECT_FALSE(book.create(2));  // frees the book held before
+    EXPECT_TRUE(book.create(XlBookKind::xml));
+    EXPECT_FALSE(book.create(XlBookKind::binary));  // not supported; frees the book held before
     EXPECT_FALSE(book.holds_book());
     EXPECT_EQ(book.sheet_index("Sheet1"), -1);
-    EXPECT_FALSE(book.create(0));  // binary books are not supported
-    ASSERT_TRUE(book.create(1));
+    ASSERT_TRUE(book.create(XlBookKind::xml));
     book.release();
     book.release();
     EXPECT_EQ(book.sheet_count(), 0);
-    EXPECT_EQ(book.save("/tmp/never.xlsx"), 0);
+    EXPECT_EQ(book.save(text(fs::temp_directory_path() / "never.xlsx")), 0);
     std::string name = "x";
-    EXPECT_EQ(book.add_sheet(name).handle, 0);
+    EXPECT_EQ(book.add_sheet(name).handle(), 0);
 }
 
 TEST(XlBook, SheetsNamesAndIndexes) {
     XlBook book;
-    ASSERT_TRUE(book.create(1));
+    ASSERT_TRUE(book.create(XlBookKind::xml));
     std::string name = gbk("直播源数据");
     const XlSheet first = book.add_sheet(name);
-    EXPECT_NE(first.handle, 0);
+    EXPECT_NE(first.handle(), 0);
     EXPECT_EQ(name, gbk("直播源数据"));
     book.add_sheet(name);
     EXPECT_EQ(name, "Sheet2");  // the taken name was replaced, in the caller's text too
     EXPECT_EQ(book.sheet_count(), 2);
     EXPECT_EQ(book.sheet_index("Sheet2"), 1);
     EXPECT_EQ(book.sheet_index("sheet2"), -1);  // names compare with case
-    EXPECT_EQ(book.get_sheet(0).handle, first.handle);
-    EXPECT_EQ(book.get_sheet(5).handle, 0);  // past the count: -1 is asked for
+    EXPECT_EQ(book.get_sheet(0).handle(), first.handle());
+    EXPECT_EQ(book.get_sheet(5).handle(), 0);  // past the count: -1 is asked for
     EXPECT_EQ(book.get_sheet(5).write_str(0, 0, "x"), 0);
     EXPECT_EQ(first.write_str(0, 0, gbk("电视台")), 1);
     EXPECT_EQ(first.set_col("B:B", 80.0), 1);
@@ -57,14 +61,14 @@ TEST(XlBook, SheetsNamesAndIndexes) {
 TEST(XlBook, SaveAddsSheetAndExtension) {
     const fs::path folder = fresh_folder("save");
     XlBook book;
-    ASSERT_TRUE(book.create(1));
-    EXPECT_NE(book.save((folder / "list").string()), 0);
+    ASSERT_TRUE(book.create(XlBookKind::xml));
+    EXPECT_NE(book.save(text(folder / "list")), 0);
     EXPECT_TRUE(fs::exists(folder / "list.xlsx"));
     EXPECT_EQ(book.sheet_count(), 1);
     EXPECT_EQ(book.sheet_index("Sheet1"), 0);
-    EXPECT_NE(book.save((folder / "list.dat").string()), 0);
+    EXPECT_NE(book.save(text(folder / "list.dat")), 0);
     EXPECT_TRUE(fs::exists(folder / "list.dat"));
-    EXPECT_EQ(book.save((folder / "missing" / "x.xlsx").string()), 0);
+    EXPECT_EQ(book.save(text(folder / "missing" / "x.xlsx")), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     fs::remove_all(folder);
 }
@@ -80,16 +84,57 @@ TEST(XlBookDeathTest, PreparerRunsOnceBeforeTheFirstLoad) {
                 asked = path;
             });
             XlBook book;
-            book.create(1);
-            book.create(1);
-            std::exit(calls == 1 && asked.ends_with("/libxl.so") ? 0 : 1);
+            book.create(XlBookKind::xml);
+            book.create(XlBookKind::xml);
+            const std::string expected = run_directory() + "/" + std::string(library_file_name());
+            std::exit(calls == 1 && asked == expected ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
-TEST(XlBookDeathTest, MissingExportEndsTheProgramNamingIt) {
-    EXPECT_EXIT(xl_function("xlNoSuchExportW"), testing::ExitedWithCode(255),
-                "libxl.so.*xlNoSuchExportW");
+// A workbook goes where the output folder is, whatever the folder is called.
+TEST(XlBook, SavesIntoAFolderWithAChineseName) {
+    const fs::path folder = fresh_folder("save") / u8"整理好的直播源 卫视";
+    fs::create_directories(folder);
+    XlBook book;
+    ASSERT_TRUE(book.create(XlBookKind::xml));
+    std::string name = gbk("直播源数据");
+    EXPECT_EQ(book.add_sheet(name).write_str(0, 0, gbk("湖南卫视")), 1);
+    EXPECT_NE(book.save(text(folder) + gbk("/Excel直播源_卫视_已检测.xlsx")), 0);
+    const fs::path saved = folder / u8"Excel直播源_卫视_已检测.xlsx";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_GT(fs::file_size(saved), 1000u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no leftovers
+    fs::remove_all(folder.parent_path());
+}
+
+struct LoadCase {
+    const char* file;  // beside the test programs
+    bool library_loaded;
+    const char* missing;
+};
+
+// What keeps the binding from a library is named as a value: the library itself, or the
+// first function it lacks. The program decides to end (see the start-up tests).
+TEST(XlLibraryCheck, NamesWhatIsMissing) {
+    const LoadCase cases[] = {
+        {XL_BUILT_NAME, true, nullptr},
+        {PARTIAL_XL_NAME, true, "xlCreateXMLBookCW"},  // it has only xlCreateBookCW
+        {"no_such_library", false, "xlCreateBookCW"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / c.file;
+        const std::optional<XlLoadError> error = check_xl_library(file);
+        ASSERT_EQ(error.has_value(), c.missing != nullptr) << c.file;
+        if (!error) continue;
+        EXPECT_EQ(error->library_loaded, c.library_loaded) << c.file;
+        EXPECT_EQ(error->function, c.missing) << c.file;
+    }
+}
+
+TEST(XlLibraryCheck, MessageIsACodePage936Text) {
+    const XlLoadError error{true, "xlBookSaveW"};
+    EXPECT_EQ(error.message(), gbk("无法从 ") + std::string(library_file_name()) + gbk(" 中找到函数 xlBookSaveW。"));
 }
 
 }  // namespace
