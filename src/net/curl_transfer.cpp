@@ -31,6 +31,10 @@ Transfer new_transfer(std::string url) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
+    // Schannel (Windows) would also ask for the certificate's revocation state, which a
+    // self-signed or offline certificate cannot give; OpenSSL ignores the option.
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_REVOKE));
+    curl_easy_setopt(h, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_REVOKE));
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
     // Every transfer has its connection to itself, as a request of its own would: no server
