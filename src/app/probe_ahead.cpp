@@ -11,10 +11,14 @@ constexpr int scan_reach = 256;
 
 }  // namespace
 
-void ProbeAhead::set_lookahead(int entries) { lookahead = std::max(0, entries); }
+void ProbeAhead::set_lookahead(int entries) {
+    lookahead = std::max(0, entries);
+}
 
 ProbeAhead::ProbeAhead(const ResultLists& lists, const SourceLines& lines)
-    : lists_(lists), lines_(lines), previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0) {
+    : lists_(lists),
+      lines_(lines),
+      previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0) {
     std::unordered_map<std::string, int> last_seen;
     for (int j = 1; j <= lists.complete_entry_count(); ++j) {
         int& last = last_seen[lists.addresses[static_cast<size_t>(j - 1)]];
@@ -37,7 +41,9 @@ void ProbeAhead::skip(int i) {
     walked_ = i;
 }
 
-void ProbeAhead::drop_all() { probes_.clear(); }
+void ProbeAhead::drop_all() {
+    probes_.clear();
+}
 
 void ProbeAhead::start_ahead(int after, FamilyRule family) {
     const int last = std::min(lists_.complete_entry_count(), after + scan_reach);
@@ -51,7 +57,8 @@ void ProbeAhead::start_ahead(int after, FamilyRule family) {
 bool ProbeAhead::may_start(int j, FamilyRule family) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
     const std::string& address = lists_.addresses[static_cast<size_t>(j - 1)];
-    return is_stream_address(address) && !lines_.is_duplicate(address) && fits_family(address, family);
+    return is_stream_address(address) && !lines_.is_duplicate(address) &&
+           fits_family(address, family);
 }
 
 void ProbeAhead::start(int j) {

@@ -21,7 +21,7 @@
 namespace strevo {
 
 class ProbeAhead {
-public:
+  public:
     // `lines` are the walk's kept lines, consulted to leave out repeats of kept addresses.
     ProbeAhead(const ResultLists& lists, const SourceLines& lines);
 
@@ -39,15 +39,16 @@ public:
     // How many probes run ahead of the walk at most; 0 probes each entry only on its turn.
     static void set_lookahead(int entries);
 
-private:
+  private:
     void start_ahead(int after, FamilyRule family);
     bool may_start(int j, FamilyRule family) const;
     void start(int j);
 
     const ResultLists& lists_;
     const SourceLines& lines_;
-    std::vector<int> previous_;  // previous_[j]: the last entry before j with the same address, or 0
-    int walked_ = 0;             // every entry up to this one has been decided
+    std::vector<int>
+        previous_;    // previous_[j]: the last entry before j with the same address, or 0
+    int walked_ = 0;  // every entry up to this one has been decided
     std::map<int, StreamProbe> probes_;  // started and not yet taken, by entry
 };
 

@@ -3,18 +3,17 @@
 #include <string>
 
 #include "app/probe_ahead.h"
-
 #include "net/web_request.h"
 #include "output/run_output.h"
 #include "output/user_texts.h"
 #include "results/sorting.h"
 #include "results/source_lines.h"
+#include "seams/event_pump.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
 #include "search/stream_probe.h"
 #include "text/blank_lines.h"
 #include "text/code_page.h"
-#include "seams/event_pump.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -27,7 +26,9 @@ void show_error(RunView& view, UserText message) {
     view.show_message(user_text(UserText::error_title), user_text(message), MessageIcon::error);
 }
 
-std::string number(int n) { return std::to_string(n); }
+std::string number(int n) {
+    return std::to_string(n);
+}
 
 // Announces the number of pages to fetch and settles it: the site's count when the user
 // wants more, otherwise the user's number as typed, read again after the wait.
@@ -38,7 +39,8 @@ int settle_page_count(RunView& view, int site_pages) {
         delay_pumping(seconds(2));
         return site_pages;
     }
-    view.set_status(user_text(UserText::pages_by_user, {{"site_pages", pages}, {"wanted_pages", view.pages_text()}}));
+    view.set_status(user_text(UserText::pages_by_user,
+                              {{"site_pages", pages}, {"wanted_pages", view.pages_text()}}));
     delay_pumping(seconds(2));
     return text_to_int(view.pages_text());
 }
@@ -46,9 +48,11 @@ int settle_page_count(RunView& view, int site_pages) {
 std::string fetch_pages(RunView& view, std::string_view search_base, int pages) {
     std::string page_text;
     for (int page = 1; page <= pages; ++page) {
-        view.set_status(user_text(UserText::fetching_page, {{"page", number(page)}, {"pages", number(pages)}}));
+        view.set_status(
+            user_text(UserText::fetching_page, {{"page", number(page)}, {"pages", number(pages)}}));
         delay_pumping(milliseconds(1));
-        append_page(page_text, web_request({.url = page_address(search_base, page, view.keyword())}));
+        append_page(page_text,
+                    web_request({.url = page_address(search_base, page, view.keyword())}));
     }
     return page_text;
 }
@@ -71,13 +75,15 @@ SourceLines keep_entries(RunView& view, const ResultLists& lists) {
             continue;
         }
         if (view.check_validity()) {
-            view.set_status(user_text(UserText::probing_entry, {{"entry", number(i)}, {"entries", count}}));
+            view.set_status(
+                user_text(UserText::probing_entry, {{"entry", number(i)}, {"entries", count}}));
             delay_pumping(milliseconds(1));
             if (!probes.verdict(i, family)) continue;
         } else {
             probes.drop_all();
             probes.skip(i);
-            view.set_status(user_text(UserText::taking_entry, {{"entry", number(i)}, {"entries", count}}));
+            view.set_status(
+                user_text(UserText::taking_entry, {{"entry", number(i)}, {"entries", count}}));
             delay_pumping(milliseconds(1));
         }
         lines.append_line(entry);
@@ -94,7 +100,8 @@ void run_search(RunView& view, std::string_view search_base, std::string_view ru
     }
 
     view.set_status(user_text(UserText::counting_pages));
-    const TransferResult first_page = web_request_result({.url = page_address(search_base, 1, view.keyword())});
+    const TransferResult first_page =
+        web_request_result({.url = page_address(search_base, 1, view.keyword())});
     if (!first_page.answered()) {  // no answer at all is not the same as no results
         view.set_status(user_text(UserText::idle));
         show_error(view, UserText::site_unreachable);
@@ -103,7 +110,8 @@ void run_search(RunView& view, std::string_view search_base, std::string_view ru
     const int total = read_total(utf8_to_text(as_text(first_page.body)));
     if (total == 0) {
         view.set_status(user_text(UserText::idle));
-        view.show_message(user_text(UserText::info_title), user_text(UserText::no_results), MessageIcon::information);
+        view.show_message(user_text(UserText::info_title), user_text(UserText::no_results),
+                          MessageIcon::information);
         return;
     }
 

@@ -56,15 +56,24 @@ CURLSH* process_cookie_store() {
 std::string TransferResult::describe() const {
     if (too_large) return "answer larger than " + std::to_string(body_limit >> 20) + " MiB";
     switch (code) {
-        case CURLE_OK: return {};
-        case CURLE_COULDNT_CONNECT: return "connection refused";
-        case CURLE_OPERATION_TIMEDOUT: return "timed out";
-        case CURLE_COULDNT_RESOLVE_HOST: return "host name not resolved";
-        case CURLE_COULDNT_RESOLVE_PROXY: return "proxy name not resolved";
-        case CURLE_SSL_CONNECT_ERROR: return "TLS failure";
-        case CURLE_GOT_NOTHING: return "closed without an answer";
-        case CURLE_UNSUPPORTED_PROTOCOL: return "scheme not supported";
-        default: return curl_easy_strerror(code);
+        case CURLE_OK:
+            return {};
+        case CURLE_COULDNT_CONNECT:
+            return "connection refused";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "timed out";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "host name not resolved";
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "proxy name not resolved";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "TLS failure";
+        case CURLE_GOT_NOTHING:
+            return "closed without an answer";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "scheme not supported";
+        default:
+            return curl_easy_strerror(code);
     }
 }
 

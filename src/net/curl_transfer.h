@@ -21,7 +21,7 @@ struct CurlEasyCloser {
 using CurlEasy = std::unique_ptr<CURL, CurlEasyCloser>;
 
 class HeaderList {
-public:
+  public:
     HeaderList() = default;
     HeaderList(HeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
     HeaderList& operator=(HeaderList&& other) noexcept {
@@ -33,7 +33,7 @@ public:
     void append(const std::string& line);
     curl_slist* get() const { return list_; }
 
-private:
+  private:
     curl_slist* list_ = nullptr;
 };
 
@@ -64,11 +64,11 @@ CURLSH* process_cookie_store();
 
 // What a transfer delivered, and if it failed, why.
 struct TransferResult {
-    CURLcode code = CURLE_OK;   // libcurl's result; an early end on purpose is CURLE_OK
-    bool too_large = false;     // stopped at body_limit
+    CURLcode code = CURLE_OK;  // libcurl's result; an early end on purpose is CURLE_OK
+    bool too_large = false;    // stopped at body_limit
     Bytes body;
-    std::string header_block;   // of the last response: status line, header lines, empty line
-    long status = 0;            // of the last response; 0 when no status line arrived
+    std::string header_block;  // of the last response: status line, header lines, empty line
+    long status = 0;           // of the last response; 0 when no status line arrived
 
     bool succeeded() const { return code == CURLE_OK && !too_large; }
     // Whether a server answered at all (a status line arrived), whatever happened after.

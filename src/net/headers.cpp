@@ -70,7 +70,8 @@ std::string cookies_from_headers(const std::vector<std::string>& lines) {
     constexpr std::string_view prefix = "set-cookie:";
     std::vector<std::string> pairs;
     for (const auto& line : lines) {
-        if (line.size() < prefix.size() || find_text(line.substr(0, prefix.size()), prefix, 1, true) != 1) {
+        if (line.size() < prefix.size() ||
+            find_text(line.substr(0, prefix.size()), prefix, 1, true) != 1) {
             continue;
         }
         const int semicolon = find_text(line, ";", static_cast<int>(prefix.size()) + 1);
@@ -120,7 +121,8 @@ std::string merge_cookies(std::string& cookies, std::string& new_cookies) {
 
     std::vector<std::string> kept;
     for (auto& pair : split_text(live, pair_separator)) {
-        if (std::find(kept.begin(), kept.end(), pair) == kept.end()) kept.push_back(std::move(pair));
+        if (std::find(kept.begin(), kept.end(), pair) == kept.end())
+            kept.push_back(std::move(pair));
     }
     cookies = join(kept, pair_separator);
     return cookies;

@@ -28,14 +28,16 @@ std::string host_and_port(std::string_view url) {
     const int scheme_at = find_text(lowered, scheme);
     const int host_at = scheme_at + static_cast<int>(scheme.size());
     const int slash_at = find_text(lowered, "/", host_at);
-    return lowered.substr(static_cast<size_t>(host_at - 1), static_cast<size_t>(slash_at - host_at));
+    return lowered.substr(static_cast<size_t>(host_at - 1),
+                          static_cast<size_t>(slash_at - host_at));
 }
 
 }  // namespace
 
 HttpMethod method_from_number(int number) {
-    return number >= 0 && number <= static_cast<int>(HttpMethod::connect) ? static_cast<HttpMethod>(number)
-                                                                          : HttpMethod::get;
+    return number >= 0 && number <= static_cast<int>(HttpMethod::connect)
+               ? static_cast<HttpMethod>(number)
+               : HttpMethod::get;
 }
 
 std::string_view method_verb(HttpMethod method) {
@@ -53,7 +55,8 @@ void complete_header_text(std::string& header_text, std::string_view url, HttpMe
     if (completion.agent_line && !has_header(header_text, "User-Agent:")) {
         header_text += "\r\nUser-Agent: " + std::string(default_agent);
     }
-    if (method == HttpMethod::post && !has_header(header_text, "Content-Type:")) header_text += form_type_line;
+    if (method == HttpMethod::post && !has_header(header_text, "Content-Type:"))
+        header_text += form_type_line;
 }
 
 void leave_out_curl_defaults(HeaderList& list, std::string_view header_text) {
@@ -84,7 +87,8 @@ std::string url_path(std::string_view url) {
     // The host is looked for after the scheme, so a host that also occurs in the scheme's
     // letters ("h", "tp") still gives the right path.
     const size_t scheme_end = url.find("://");
-    const int search_from = scheme_end == std::string_view::npos ? 1 : static_cast<int>(scheme_end) + 4;
+    const int search_from =
+        scheme_end == std::string_view::npos ? 1 : static_cast<int>(scheme_end) + 4;
     const int host_at = find_text(url, url_host(url), search_from, true);
     if (host_at < 0) return "/";
     const int slash_at = find_text(url, "/", host_at);

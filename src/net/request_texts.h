@@ -8,7 +8,8 @@
 
 namespace strevo {
 
-inline constexpr std::string_view default_agent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+inline constexpr std::string_view default_agent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 inline constexpr std::string_view accept_line = "\r\nAccept: */*";
 inline constexpr std::string_view accept_language_line = "\r\nAccept-Language: zh-cn";
 inline constexpr std::string_view form_type_line =

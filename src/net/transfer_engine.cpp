@@ -23,7 +23,8 @@ std::string host_key(const std::string& url) {
     CURLU* parsed = curl_url();
     std::string key = url;
     if (parsed != nullptr &&
-        curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) == CURLUE_OK) {
+        curl_url_set(parsed, CURLUPART_URL, url.c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) == CURLUE_OK) {
         char* host = nullptr;
         char* port = nullptr;
         if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
@@ -81,11 +82,14 @@ TransferEngine& TransferEngine::instance() {
     return engine;
 }
 
-TransferEngine::TransferEngine() : multi_(curl_multi_init()) { install_background_work(this); }
+TransferEngine::TransferEngine() : multi_(curl_multi_init()) {
+    install_background_work(this);
+}
 
 TransferEngine::~TransferEngine() {
     for (auto& [id, job] : jobs_) {
-        if (job->state == Job::State::running) curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
+        if (job->state == Job::State::running)
+            curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
     }
     install_background_work(nullptr);
 }
@@ -141,7 +145,9 @@ void TransferEngine::set_limits(TransferLimits limits) {
     start_queued();
 }
 
-bool TransferEngine::busy() const { return running_ > 0 || !queued_.empty(); }
+bool TransferEngine::busy() const {
+    return running_ > 0 || !queued_.empty();
+}
 
 void TransferEngine::advance() {
     if (running_ == 0) return;
@@ -214,7 +220,8 @@ TransferResult run_transfer(Transfer transfer) {
     return engine.take(engine.start(std::move(transfer)));
 }
 
-PendingTransfer::PendingTransfer(Transfer transfer) : id_(TransferEngine::instance().start(std::move(transfer))) {}
+PendingTransfer::PendingTransfer(Transfer transfer)
+    : id_(TransferEngine::instance().start(std::move(transfer))) {}
 
 PendingTransfer& PendingTransfer::operator=(PendingTransfer&& other) noexcept {
     if (this != &other) {

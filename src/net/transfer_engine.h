@@ -16,12 +16,12 @@
 namespace strevo {
 
 struct TransferLimits {
-    int at_once = 32;   // transfers under way at the same time
-    int per_host = 6;   // of those, to one host and port
+    int at_once = 32;  // transfers under way at the same time
+    int per_host = 6;  // of those, to one host and port
 };
 
 class TransferEngine : public BackgroundWork {
-public:
+  public:
     using Id = std::uint64_t;
 
     // The program's engine, installed as the background work of every wait on first use.
@@ -50,7 +50,7 @@ public:
 
     struct Job;  // one transfer and what it has delivered so far
 
-private:
+  private:
     void start_queued();
     void collect_finished();
     void finish(Job& job, CURLcode code);
@@ -73,7 +73,7 @@ TransferResult run_transfer(Transfer transfer);
 
 // A transfer under way whose result is taken later; cancelled if it never is.
 class PendingTransfer {
-public:
+  public:
     PendingTransfer() = default;
     explicit PendingTransfer(Transfer transfer);
     PendingTransfer(PendingTransfer&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
@@ -84,7 +84,7 @@ public:
     // Waits for the result and hands it over; a second call gives an empty result.
     TransferResult take();
 
-private:
+  private:
     TransferEngine::Id id_ = 0;
 };
 

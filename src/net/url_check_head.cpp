@@ -19,7 +19,9 @@ Transfer prepare_head_check(std::string_view url) {
     return transfer;
 }
 
-bool head_check_passed(const TransferResult& result) { return result.succeeded() && result.status == 200; }
+bool head_check_passed(const TransferResult& result) {
+    return result.succeeded() && result.status == 200;
+}
 
 bool url_check_head(std::string_view url) {
     if (url.empty()) return false;

@@ -32,10 +32,12 @@ void set_connection(CURL* h, const PageRequest& request, const std::string& agen
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.no_redirect ? 0L : 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(page_timeouts.connect.count()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(page_timeouts.connect.count()));
     // A stall: less than one byte a second for the whole stall time.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((page_timeouts.stall.count() + 999) / 1000));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>((page_timeouts.stall.count() + 999) / 1000));
     curl_easy_setopt(h, CURLOPT_PROXY, proxy_address(request).c_str());
     if (request.cookies == nullptr) {  // the platform's cookie store is in use
         curl_easy_setopt(h, CURLOPT_SHARE, process_cookie_store());
@@ -66,7 +68,8 @@ void set_method_and_body(CURL* h, const PageRequest& request) {
     if (bytes.empty()) bytes = request.body_text;  // the caller's buffer receives them
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, bytes.data());
-    if (method != HttpMethod::post) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method_verb(method)).c_str());
+    if (method != HttpMethod::post)
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method_verb(method)).c_str());
 }
 
 void set_header_lines(Transfer& transfer, const std::string& header_text) {
@@ -78,15 +81,17 @@ void set_header_lines(Transfer& transfer, const std::string& header_text) {
 }
 
 Transfer prepare_page_request(const PageRequest& request) {
-    std::string header_text =
-        request.normalize_headers ? normalize_header_names(request.extra_headers) : request.extra_headers;
+    std::string header_text = request.normalize_headers
+                                  ? normalize_header_names(request.extra_headers)
+                                  : request.extra_headers;
     const std::string agent = agent_for(header_text);
     Transfer transfer = new_transfer(connection_address(request.url));
     CURL* h = transfer.handle.get();
     if (h == nullptr) return transfer;
     set_connection(h, request, agent);
     if (request.complete_headers) {
-        complete_header_text(header_text, request.url, request.method, {.accept_first_when_empty = true});
+        complete_header_text(header_text, request.url, request.method,
+                             {.accept_first_when_empty = true});
     }
     append_cookie_line(header_text, request);
     set_method_and_body(h, request);
@@ -95,13 +100,17 @@ Transfer prepare_page_request(const PageRequest& request) {
 }
 
 void deliver_outputs(const PageRequest& request, const TransferResult& result) {
-    if (result.answered() && request.headers_out != nullptr) *request.headers_out = result.header_block;
-    deliver_response_cookies(result.header_block, request.cookies, request.cookies_out, request.complete_cookies);
+    if (result.answered() && request.headers_out != nullptr)
+        *request.headers_out = result.header_block;
+    deliver_response_cookies(result.header_block, request.cookies, request.cookies_out,
+                             request.complete_cookies);
 }
 
 }  // namespace
 
-void set_page_timeouts(PageTimeouts timeouts) { page_timeouts = timeouts; }
+void set_page_timeouts(PageTimeouts timeouts) {
+    page_timeouts = timeouts;
+}
 
 TransferResult web_request_result(const PageRequest& request) {
     TransferResult result = run_transfer(prepare_page_request(request));
@@ -110,6 +119,8 @@ TransferResult web_request_result(const PageRequest& request) {
     return result;
 }
 
-Bytes web_request(const PageRequest& request) { return std::move(web_request_result(request).body); }
+Bytes web_request(const PageRequest& request) {
+    return std::move(web_request_result(request).body);
+}
 
 }  // namespace strevo

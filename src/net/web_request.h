@@ -16,16 +16,16 @@ namespace strevo {
 // A null pointer is an argument the caller did not pass: for `cookies` that decides whether
 // the process-wide cookie store is used (not passed) or the caller's text alone (passed).
 struct PageRequest {
-    std::string url;                    // scheme http:// or https://; http:// when missing
+    std::string url;  // scheme http:// or https://; http:// when missing
     HttpMethod method = HttpMethod::get;
-    std::string body_text;              // body when body_bytes is empty and the verb is not GET
-    std::string* cookies = nullptr;     // in and out: receives the merged cookies
+    std::string body_text;               // body when body_bytes is empty and the verb is not GET
+    std::string* cookies = nullptr;      // in and out: receives the merged cookies
     std::string* cookies_out = nullptr;  // cookies the response set
-    std::string extra_headers;          // the caller's header lines, CR LF separated
+    std::string extra_headers;           // the caller's header lines, CR LF separated
     std::string* headers_out = nullptr;  // raw header block of the last response
     bool no_redirect = false;
-    Bytes* body_bytes = nullptr;        // in and out: receives body_text's bytes when empty
-    std::string proxy;                  // host:port; empty for a direct connection
+    Bytes* body_bytes = nullptr;  // in and out: receives body_text's bytes when empty
+    std::string proxy;            // host:port; empty for a direct connection
     bool complete_cookies = true;
     bool complete_headers = true;
     bool normalize_headers = true;

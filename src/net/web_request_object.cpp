@@ -32,12 +32,13 @@ std::string base64(std::string_view bytes) {
 // Request headers as the object keeps them: in the order first set, a later set of the
 // same name replacing the value.
 class RequestHeaders {
-public:
+  public:
     // An empty value removes the header; a header without a name is refused.
     void set(const std::string& name, const std::string& value) {
         if (name.empty()) return;
-        const auto same = std::find_if(headers_.begin(), headers_.end(),
-                                       [&](const auto& h) { return text_upper(h.first) == text_upper(name); });
+        const auto same = std::find_if(headers_.begin(), headers_.end(), [&](const auto& h) {
+            return text_upper(h.first) == text_upper(name);
+        });
         if (value.empty()) {
             if (same != headers_.end()) headers_.erase(same);
         } else if (same != headers_.end()) {
@@ -49,11 +50,12 @@ public:
     // The headers as one header text, CR LF between the lines.
     std::string text() const {
         std::string text;
-        for (const auto& [name, value] : headers_) text += (text.empty() ? "" : "\r\n") + name + ": " + value;
+        for (const auto& [name, value] : headers_)
+            text += (text.empty() ? "" : "\r\n") + name + ": " + value;
         return text;
     }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> headers_;
 };
 
@@ -92,7 +94,8 @@ void apply_object(CURL* h, const RequestObject& object) {
     const auto stall = object.timeout.value_or(default_stall);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, static_cast<long>((stall.count() + 999) / 1000)));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                     std::max<long>(1, static_cast<long>((stall.count() + 999) / 1000)));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, object.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_PROXY, object.proxy.c_str());
     if (object.user.empty() || object.proxy.empty()) return;
@@ -112,7 +115,8 @@ void apply_object(CURL* h, const RequestObject& object) {
 void set_cookie_header(RequestHeaders& headers, const ObjectRequest& request) {
     if (request.cookies == nullptr) return;
     std::string& cookies = *request.cookies;
-    if (!cookies.empty() && has_header(cookies, "Cookie:")) cookies = text_replace_pairs(cookies, {{"Cookie:", ""}});
+    if (!cookies.empty() && has_header(cookies, "Cookie:"))
+        cookies = text_replace_pairs(cookies, {{"Cookie:", ""}});
     headers.set("Cookie", cookies);
 }
 
@@ -126,14 +130,16 @@ void set_method_and_body(CURL* h, const ObjectRequest& request) {
         curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.data());
     }
     if (request.method != HttpMethod::get || !body.empty()) {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method_verb(request.method)).c_str());
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST,
+                         std::string(method_verb(request.method)).c_str());
     }
 }
 
 // The header lines the object sends, in the order they were set.
 std::string object_header_text(const ObjectRequest& request) {
     std::string header_text = request.extra_headers;
-    if (request.complete_headers) complete_header_text(header_text, request.url, request.method, {.agent_line = true});
+    if (request.complete_headers)
+        complete_header_text(header_text, request.url, request.method, {.agent_line = true});
     if (request.normalize_headers) header_text = normalize_header_names(header_text);
     RequestHeaders headers;
     set_cookie_header(headers, request);
@@ -151,7 +157,8 @@ std::string response_header_lines(const TransferResult& result) {
 void deliver_outputs(const ObjectRequest& request, const TransferResult& result) {
     if (request.headers_out != nullptr) *request.headers_out = response_header_lines(result);
     if (request.status_out != nullptr) *request.status_out = static_cast<int>(result.status);
-    deliver_response_cookies(result.header_block, request.cookies, request.cookies_out, request.complete_cookies);
+    deliver_response_cookies(result.header_block, request.cookies, request.cookies_out,
+                             request.complete_cookies);
 }
 
 }  // namespace
@@ -162,7 +169,8 @@ std::string basic_authorization(std::string_view user, std::string_view password
 
 Transfer prepare_object_request(const ObjectRequest& request) {
     RequestObject own_object;
-    RequestObject& object = request.request_object != nullptr ? *request.request_object : own_object;
+    RequestObject& object =
+        request.request_object != nullptr ? *request.request_object : own_object;
     update_object(object, request);
 
     Transfer transfer = new_transfer(request.url);
@@ -186,7 +194,8 @@ Bytes object_request_body(TransferResult result) {
 
 Bytes web_request_object(const ObjectRequest& request) {
     TransferResult result = run_transfer(prepare_object_request(request));
-    if (!result.succeeded()) result = TransferResult{.code = result.code};  // a failed exchange reads as empty
+    if (!result.succeeded())
+        result = TransferResult{.code = result.code};  // a failed exchange reads as empty
     deliver_outputs(request, result);
     return std::move(result.body);
 }

@@ -21,17 +21,20 @@ enum class CredentialTarget { server, proxy };
 
 // The time-out of each phase of an object request (the connection, and a pause in the answer).
 class PhaseTimeout {
-public:
-    // Whatever the request object has: a new object's own defaults, or a held object's last setting.
+  public:
+    // Whatever the request object has: a new object's own defaults, or a held object's last
+    // setting.
     static PhaseTimeout keep_object_setting() { return PhaseTimeout(std::nullopt); }
     // 15 seconds.
     static PhaseTimeout standard() { return seconds(15); }
     // Less than one second means the standard time-out.
-    static PhaseTimeout seconds(int n) { return PhaseTimeout(std::chrono::seconds(n < 1 ? 15 : n)); }
+    static PhaseTimeout seconds(int n) {
+        return PhaseTimeout(std::chrono::seconds(n < 1 ? 15 : n));
+    }
 
     const std::optional<std::chrono::milliseconds>& value() const { return value_; }
 
-private:
+  private:
     explicit PhaseTimeout(std::optional<std::chrono::milliseconds> value) : value_(value) {}
     std::optional<std::chrono::milliseconds> value_;
 };
@@ -52,14 +55,14 @@ struct ObjectRequest {
     std::string url;
     HttpMethod method = HttpMethod::get;
     std::string body_text;
-    std::string* cookies = nullptr;       // in and out: loses every "Cookie:", gets the merge
+    std::string* cookies = nullptr;  // in and out: loses every "Cookie:", gets the merge
     std::string* cookies_out = nullptr;
     std::string extra_headers;
-    std::string* headers_out = nullptr;   // all response headers
-    int* status_out = nullptr;            // the status number, 0 when there is none
+    std::string* headers_out = nullptr;  // all response headers
+    int* status_out = nullptr;           // the status number, 0 when there is none
     bool no_redirect = false;
-    Bytes body_bytes;                     // takes precedence over body_text when not empty
-    std::string proxy;                    // empty: the object's default
+    Bytes body_bytes;   // takes precedence over body_text when not empty
+    std::string proxy;  // empty: the object's default
     PhaseTimeout timeout = PhaseTimeout::standard();
     std::string proxy_user;
     std::string proxy_password;

@@ -15,7 +15,9 @@ BackgroundWork* installed_work = nullptr;
 constexpr std::chrono::milliseconds window_slice{10};
 constexpr std::chrono::milliseconds network_slice{200};
 
-bool background_busy() { return installed_work != nullptr && installed_work->busy(); }
+bool background_busy() {
+    return installed_work != nullptr && installed_work->busy();
+}
 
 std::chrono::milliseconds until(WaitClock::time_point deadline, std::chrono::milliseconds at_most) {
     if (deadline == WaitClock::time_point::max()) return at_most;
@@ -25,8 +27,12 @@ std::chrono::milliseconds until(WaitClock::time_point deadline, std::chrono::mil
 
 }  // namespace
 
-void install_event_pump(EventPump* pump) { installed_pump = pump; }
-void install_background_work(BackgroundWork* work) { installed_work = work; }
+void install_event_pump(EventPump* pump) {
+    installed_pump = pump;
+}
+void install_background_work(BackgroundWork* work) {
+    installed_work = work;
+}
 
 void process_pending_events() {
     if (installed_pump != nullptr) installed_pump->process_pending_events();
@@ -39,7 +45,8 @@ void wait_until(const std::function<bool()>& done, WaitClock::time_point deadlin
         if (done() || WaitClock::now() >= deadline) return;
 
         if (background_busy()) {
-            installed_work->wait_for_activity(until(deadline, installed_pump ? window_slice : network_slice));
+            installed_work->wait_for_activity(
+                until(deadline, installed_pump ? window_slice : network_slice));
         } else if (installed_pump != nullptr) {
             // Nothing to drive: the window's own loop waits, woken by its events. A click
             // that starts a further run drives that run's transfers by its own waits.

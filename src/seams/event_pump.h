@@ -13,7 +13,7 @@
 namespace strevo {
 
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     // Handles whatever events are pending, then returns.
     virtual void process_pending_events() = 0;
@@ -23,7 +23,7 @@ public:
 
 // Work that goes on by itself while the thread waits, as long as somebody drives it.
 class BackgroundWork {
-public:
+  public:
     virtual ~BackgroundWork() = default;
     // Whether anything is under way that needs driving.
     virtual bool busy() const = 0;
@@ -44,7 +44,8 @@ using WaitClock = std::chrono::steady_clock;
 // Returns once `done` holds, or at `deadline`, whichever comes first. Meanwhile the window
 // handles its events (so a click may run a whole further search in here) and background
 // work goes on.
-void wait_until(const std::function<bool()>& done, WaitClock::time_point deadline = WaitClock::time_point::max());
+void wait_until(const std::function<bool()>& done,
+                WaitClock::time_point deadline = WaitClock::time_point::max());
 
 // Waits for `duration` while the window keeps reacting; zero or less ends at once.
 void delay_pumping(std::chrono::milliseconds duration);

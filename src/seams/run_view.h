@@ -10,7 +10,7 @@
 namespace strevo {
 
 class RunView {
-public:
+  public:
     virtual ~RunView() = default;
 
     virtual std::string keyword() = 0;
@@ -22,7 +22,8 @@ public:
 
     virtual void set_status(const std::string& text) = 0;
     // A modal message box with one OK button; returns when it is closed.
-    virtual void show_message(const std::string& title, const std::string& text, MessageIcon icon) = 0;
+    virtual void show_message(const std::string& title, const std::string& text,
+                              MessageIcon icon) = 0;
 };
 
 }  // namespace strevo

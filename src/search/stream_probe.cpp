@@ -15,13 +15,14 @@ constexpr std::string_view playlist_mark = "#EXTM3U";
 constexpr size_t playlist_read_limit = 1 << 20;
 
 bool playlist_decided(std::string_view body) {
-    return find_text(as_text(body), playlist_mark) > 0 || body.find('\0') != std::string_view::npos ||
-           body.size() > playlist_read_limit;
+    return find_text(as_text(body), playlist_mark) > 0 ||
+           body.find('\0') != std::string_view::npos || body.size() > playlist_read_limit;
 }
 
 Transfer prepare_playlist_fetch(std::string_view address) {
-    return prepare_object_request(
-        {.url = std::string(address), .timeout = PhaseTimeout::seconds(1), .body_complete = playlist_decided});
+    return prepare_object_request({.url = std::string(address),
+                                   .timeout = PhaseTimeout::seconds(1),
+                                   .body_complete = playlist_decided});
 }
 
 // Opens the address the way a browser would start to, and stops as soon as the server has
@@ -41,8 +42,10 @@ Transfer prepare_plain_open(std::string_view address) {
 }  // namespace
 
 StreamProbe StreamProbe::start(std::string_view address) {
-    if (find_text(address, ".m3u") > 0) return {Kind::playlist, PendingTransfer(prepare_playlist_fetch(address))};
-    if (find_text(address, ".flv") > 0) return {Kind::flash_video, PendingTransfer(prepare_head_check(address))};
+    if (find_text(address, ".m3u") > 0)
+        return {Kind::playlist, PendingTransfer(prepare_playlist_fetch(address))};
+    if (find_text(address, ".flv") > 0)
+        return {Kind::flash_video, PendingTransfer(prepare_head_check(address))};
     Transfer open = prepare_plain_open(address);
     if (!open.handle) {  // no client to test with: let the address through
         StreamProbe probe(Kind::plain, PendingTransfer());
@@ -57,13 +60,18 @@ bool StreamProbe::verdict() {
     if (!transfer_.started()) return false;
     TransferResult result = transfer_.take();
     switch (kind_) {
-        case Kind::playlist: return find_text(as_text(object_request_body(std::move(result))), playlist_mark) > 0;
-        case Kind::flash_video: return head_check_passed(result);
-        case Kind::plain: return result.succeeded();
+        case Kind::playlist:
+            return find_text(as_text(object_request_body(std::move(result))), playlist_mark) > 0;
+        case Kind::flash_video:
+            return head_check_passed(result);
+        case Kind::plain:
+            return result.succeeded();
     }
     return false;
 }
 
-bool stream_is_valid(std::string_view address) { return StreamProbe::start(address).verdict(); }
+bool stream_is_valid(std::string_view address) {
+    return StreamProbe::start(address).verdict();
+}
 
 }  // namespace strevo

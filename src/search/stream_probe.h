@@ -15,16 +15,17 @@ bool stream_is_valid(std::string_view address);
 // A probe under way, so that many can run at once; its verdict is taken once, and a probe
 // whose verdict is never taken is cancelled.
 class StreamProbe {
-public:
+  public:
     StreamProbe() = default;
     static StreamProbe start(std::string_view address);
 
     // Waits for the answer (the window stays alive meanwhile).
     bool verdict();
 
-private:
+  private:
     enum class Kind { playlist, flash_video, plain };
-    StreamProbe(Kind kind, PendingTransfer transfer) : kind_(kind), transfer_(std::move(transfer)) {}
+    StreamProbe(Kind kind, PendingTransfer transfer)
+        : kind_(kind), transfer_(std::move(transfer)) {}
 
     Kind kind_ = Kind::plain;
     PendingTransfer transfer_;
