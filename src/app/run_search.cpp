@@ -14,7 +14,7 @@
 #include "search/stream_probe.h"
 #include "text/blank_lines.h"
 #include "text/code_page.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 #include "text/text_search.h"
 
 namespace strevo {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "output/run_view.h"
+#include "seams/run_view.h"
 
 namespace strevo {
 

@@ -64,6 +64,15 @@ void end_for_library_failure(const XlLoadError& error, const std::function<void(
     std::_Exit(-1);
 }
 
+void handle_library_loading(RunView& view) {
+    set_library_preparer(restore_library);
+    set_library_failure_handler([&view](const XlLoadError& error) {
+        end_for_library_failure(error, [&view](const std::string& message) {
+            view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
+        });
+    });
+}
+
 bool start_cleanup(std::string_view run_dir) {
     const std::vector<std::string> arguments = cleanup_script_arguments(library_path(run_dir));
     return start_detached_script(cleanup_script_path(run_dir), arguments, true);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/xl_binding.h"
+#include "seams/run_view.h"
 
 namespace strevo {
 
@@ -50,6 +51,11 @@ bool shell_open(std::string_view file, std::string_view parameters, ShowMode sho
 // what is missing, then ends with exit code -1.
 [[noreturn]] void end_for_library_failure(const XlLoadError& error,
                                           const std::function<void(const std::string& message)>& show);
+
+// Prepares the spreadsheet library's first load: its file is put back if it has gone, and
+// a library that cannot be used is told in a message box of the window, which then ends
+// the program.
+void handle_library_loading(RunView& view);
 
 // Starts the clean-up script of the run directory, hidden: once the program has ended,
 // the library file and the script are gone.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "net/curl_transfer.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 

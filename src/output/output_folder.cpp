@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
+#include "platform/atomic_file.h"
 #include "platform/file_path.h"
 #include "text/double_byte.h"
 #include "text/text_search.h"
@@ -12,14 +12,6 @@ namespace strevo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A name beside the target that no other writer picks: its own random part.
-fs::path temporary_beside(const fs::path& target) {
-    static std::mt19937_64 random{std::random_device{}()};
-    fs::path temporary = target;
-    temporary += ".part" + std::to_string(random());
-    return temporary;
-}
 
 bool write_new_file(const fs::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -76,19 +68,8 @@ OutputPaths output_paths(std::string_view run_dir, std::string_view safe, bool c
 
 bool write_whole_file(std::string_view path, std::string_view bytes) {
     if (as_text(path).empty()) return false;
-    const fs::path target = path_from_text(as_text(path));
-    const fs::path temporary = temporary_beside(target);
-    std::error_code error;
-    if (!write_new_file(temporary, bytes)) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return replace_file(path_from_text(as_text(path)),
+                        [&](const fs::path& temporary) { return write_new_file(temporary, bytes); });
 }
 
 }  // namespace strevo

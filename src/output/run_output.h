@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/run_view.h"
+#include "seams/run_view.h"
 #include "output/xl_binding.h"
 #include "search/page_parser.h"
 

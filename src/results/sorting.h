@@ -8,10 +8,9 @@
 
 #include "results/source_lines.h"
 #include "search/page_parser.h"
+#include "seams/search_settings.h"
 
 namespace strevo {
-
-enum class SortRule { by_address, by_station, by_time, by_resolution };
 
 // Insertion with a halving search into a growing list, comparing texts with their ASCII
 // letters folded to upper case, byte by byte. Texts equal but for case land where the

@@ -8,10 +8,9 @@
 #include <unordered_set>
 
 #include "search/page_parser.h"
+#include "seams/search_settings.h"
 
 namespace strevo {
-
-enum class FamilyRule { all, ipv6_only, ipv4_only };
 
 // An IPv6 literal host is written in square brackets; anything else counts as IPv4.
 bool fits_family(std::string_view address, FamilyRule rule);

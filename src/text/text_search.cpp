@@ -5,7 +5,7 @@
 
 #include "text/code_page.h"
 #include "text/double_byte.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 namespace {

@@ -8,11 +8,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -171,24 +172,13 @@ SheetHandle xlBookGetSheetW(BookHandle handle, int index) {
 int xlBookSaveW(BookHandle handle, const XlChar* path) {
     const Book* book = book_of(handle);
     if (book == nullptr || path == nullptr || *path == 0) return 0;
-    // Written beside the target and renamed over it, so a failed save keeps an older file.
-    // libxlsxwriter takes UTF-8 names on every system.
+    // A failed save keeps an older file. libxlsxwriter takes UTF-8 names on every system.
     const std::string target = utf8_of(path);
-    const std::string temporary = target + ".part" + std::to_string(std::random_device{}());
-    const auto file = [](const std::string& utf8) {
-        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    const auto written = [&](const std::filesystem::path& temporary) {
+        const std::u8string name = temporary.u8string();
+        return write_xlsx(*book, std::string(name.begin(), name.end()));
     };
-    std::error_code error;
-    if (!write_xlsx(*book, temporary)) {
-        std::filesystem::remove(file(temporary), error);
-        return 0;
-    }
-    std::filesystem::rename(file(temporary), file(target), error);
-    if (error) {
-        std::filesystem::remove(file(temporary), error);
-        return 0;
-    }
-    return 1;
+    return strevo::replace_file(std::filesystem::path(std::u8string(target.begin(), target.end())), written) ? 1 : 0;
 }
 
 void xlSheetAddrToRowColW(SheetHandle handle, const XlChar* address, int* row, int* col,

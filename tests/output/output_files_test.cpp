@@ -104,7 +104,7 @@ TEST_F(OutputFiles, AnyKeywordLandsDirectlyInTheFolder) {
     for (const char forbidden : std::string_view("<>*|:\"?/\\")) {
         cases.push_back({gbk("卫") + forbidden + "x", gbk("卫") + "x"});
     }
-    const fs::path folder = root / "run dir" / "整理好的直播源";
+    const fs::path folder = root / "run dir" / u8"整理好的直播源";
     for (const auto& [keyword, safe] : cases) {
         SCOPED_TRACE(testing::PrintToString(keyword));
         EXPECT_EQ(safe_keyword(keyword), safe);
@@ -118,7 +118,8 @@ TEST_F(OutputFiles, AnyKeywordLandsDirectlyInTheFolder) {
         std::set<std::string> found;
         for (const auto& entry : fs::directory_iterator(folder)) {
             EXPECT_TRUE(entry.is_regular_file()) << entry.path();
-            found.insert(entry.path().filename().string());
+            const std::u8string file_name = entry.path().filename().u8string();
+            found.insert(std::string(file_name.begin(), file_name.end()));
         }
         EXPECT_EQ(found, expected);
     }

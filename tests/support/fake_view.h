@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/run_view.h"
+#include "seams/run_view.h"
 
 namespace strevo::test {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "text/blank_lines.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/code_page.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 namespace {

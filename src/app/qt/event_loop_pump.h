@@ -2,7 +2,7 @@
 // event loop, so a wait keeps the window painted and responsive.
 #pragma once
 
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 

@@ -89,13 +89,7 @@ int main(int argc, char** argv) {
     strevo::install_event_pump(&pump);
 
     strevo::MainWindow window(choice.search_base, run_dir);
-    strevo::set_library_preparer(strevo::restore_library);
-    strevo::set_library_failure_handler([&window](const strevo::XlLoadError& error) {
-        strevo::end_for_library_failure(error, [&window](const std::string& message) {
-            window.view().show_message(strevo::user_text(strevo::UserText::error_title), message,
-                                       strevo::MessageIcon::error);
-        });
-    });
+    strevo::handle_library_loading(window.view());
     window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
     stop = [&window] { window.close(); };
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/window_layout.h"
-#include "output/run_view.h"
+#include "seams/run_view.h"
 
 namespace strevo {
 

@@ -26,13 +26,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
     window.set_run_handler(
         [&window, &run_dir] { strevo::run_search(window.view(), STREVO_SEARCH_BASE, run_dir); });
-    strevo::set_library_preparer(strevo::restore_library);
-    strevo::set_library_failure_handler([&window](const strevo::XlLoadError& error) {
-        strevo::end_for_library_failure(error, [&window](const std::string& message) {
-            window.view().show_message(strevo::user_text(strevo::UserText::error_title), message,
-                                       strevo::MessageIcon::error);
-        });
-    });
+    strevo::handle_library_loading(window.view());
     window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
 
     strevo::place_program_files(run_dir);

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace strevo {
 

@@ -17,7 +17,7 @@
 #include "app/win32/message_pump.h"
 #include "app/window_layout.h"
 #include "text/code_page.h"
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/event_pump.h"
+#include "seams/event_pump.h"
 
 #include <algorithm>
 #include <thread>

@@ -5,12 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "results/sorting.h"
-#include "results/source_lines.h"
+#include "seams/search_settings.h"
 
 namespace strevo {
-
-enum class MessageIcon { error, information };
 
 class RunView {
 public:
