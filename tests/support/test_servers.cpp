@@ -1,30 +1,21 @@
 #include "support/test_servers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
-
-#include "certificate.h"
 
 namespace strevo::test {
 namespace {
 
 // Reads one request: the header block and as many body bytes as Content-Length says.
-std::string read_request(int fd) {
+std::string read_request(Socket connection) {
     std::string data;
     char buffer[4096];
     size_t header_end = std::string::npos;
     size_t wanted = 0;
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0) break;
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        data.append(buffer, static_cast<size_t>(n));
+        if (!readable_within(connection, 1000)) break;
+        const size_t n = receive(connection, buffer, sizeof buffer);
+        if (n == 0) break;
+        data.append(buffer, n);
         if (header_end == std::string::npos) {
             header_end = data.find("\r\n\r\n");
             if (header_end == std::string::npos) continue;
@@ -39,53 +30,18 @@ std::string read_request(int fd) {
     return data;
 }
 
-// A socket listening on 127.0.0.1 on a port the system chooses.
-int listen_on_loopback(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 64);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-// The next connection, or -1 after a short while without one (so a server can stop).
-int accept_one(int listen_fd) {
-    pollfd p{listen_fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) return -1;
-    return accept(listen_fd, nullptr, nullptr);
-}
-
-int connect_to(const std::string& host, int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Copies bytes both ways until either side closes.
-void relay(int a, int b) {
+void relay(Socket a, Socket b) {
     char buffer[16384];
+    const Socket ends[2] = {a, b};
     for (;;) {
-        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-        if (poll(p, 2, 5000) <= 0) return;
+        const int ready = readable_of_two(a, b, 5000);
+        if (ready == 0) return;
         for (int i = 0; i < 2; ++i) {
-            if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-            const ssize_t n = recv(p[i].fd, buffer, sizeof buffer, 0);
-            if (n <= 0) return;
-            send(p[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
+            if ((ready & (1 << i)) == 0) continue;
+            const size_t n = receive(ends[i], buffer, sizeof buffer);
+            if (n == 0) return;
+            send_all(ends[1 - i], std::string(buffer, n));
         }
     }
 }
@@ -93,7 +49,7 @@ void relay(int a, int b) {
 }  // namespace
 
 RawServer::RawServer(Responder responder) : responder_(std::move(responder)) {
-    listen_fd_ = listen_on_loopback(port_);
+    listener_ = listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -102,12 +58,12 @@ RawServer::~RawServer() {
     thread_.join();
     for (auto& connection : connections_) connection.join();
     release_held();
-    close(listen_fd_);
+    close_socket(listener_);
 }
 
 void RawServer::release_held() {
     std::lock_guard lock(mutex_);
-    for (const int fd : held_) close(fd);
+    for (const Socket connection : held_) close_socket(connection);
     held_.clear();
 }
 
@@ -122,13 +78,14 @@ std::vector<std::string> RawServer::requests() const {
 
 void RawServer::serve() {
     while (!stopping_) {
-        const int fd = accept_one(listen_fd_);
-        if (fd >= 0) connections_.emplace_back([this, fd] { answer(fd); });
+        // A short wait, so that the server notices when it is to stop.
+        const Socket connection = accept_within(listener_, 50);
+        if (connection != no_socket) connections_.emplace_back([this, connection] { answer(connection); });
     }
 }
 
-void RawServer::answer(int fd) {
-    const std::string request = read_request(fd);
+void RawServer::answer(Socket connection) {
+    const std::string request = read_request(connection);
     std::optional<std::string> answer;
     {
         std::lock_guard lock(mutex_);
@@ -137,15 +94,15 @@ void RawServer::answer(int fd) {
     answer = responder_(request);
     if (!answer) {
         std::lock_guard lock(mutex_);
-        held_.push_back(fd);
+        held_.push_back(connection);
         return;
     }
-    send(fd, answer->data(), answer->size(), MSG_NOSIGNAL);
-    close(fd);
+    send_all(connection, *answer);
+    close_socket(connection);
 }
 
 TunnelProxy::TunnelProxy() {
-    listen_fd_ = listen_on_loopback(port_);
+    listener_ = listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -153,7 +110,7 @@ TunnelProxy::~TunnelProxy() {
     stopping_ = true;
     thread_.join();
     for (auto& connection : connections_) connection.join();
-    close(listen_fd_);
+    close_socket(listener_);
 }
 
 std::vector<std::string> TunnelProxy::heads() const {
@@ -163,38 +120,35 @@ std::vector<std::string> TunnelProxy::heads() const {
 
 void TunnelProxy::serve() {
     while (!stopping_) {
-        const int fd = accept_one(listen_fd_);
-        if (fd >= 0) connections_.emplace_back([this, fd] { handle(fd); });
+        const Socket connection = accept_within(listener_, 50);
+        if (connection != no_socket) connections_.emplace_back([this, connection] { handle(connection); });
     }
 }
 
-void TunnelProxy::handle(int fd) {
-    const std::string head = read_request(fd);
+void TunnelProxy::handle(Socket connection) {
+    const std::string head = read_request(connection);
     {
         std::lock_guard lock(mutex_);
         heads_.push_back(head);
     }
     if (!head.starts_with("CONNECT ")) {
-        const std::string answer = http_response(200, "via proxy");
-        send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-        close(fd);
+        send_all(connection, http_response(200, "via proxy"));
+        close_socket(connection);
         return;
     }
     const size_t target_begin = 8;
     const size_t colon = head.find(':', target_begin);
     const size_t blank = head.find(' ', target_begin);
-    const int target = connect_to(head.substr(target_begin, colon - target_begin),
+    const Socket target = connect_to(head.substr(target_begin, colon - target_begin),
                                   std::atoi(head.c_str() + colon + 1));
-    if (target < 0 || colon > blank) {
-        const std::string refused = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
-        send(fd, refused.data(), refused.size(), MSG_NOSIGNAL);
+    if (target == no_socket || colon > blank) {
+        send_all(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
     } else {
-        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
-        send(fd, established.data(), established.size(), MSG_NOSIGNAL);
-        relay(fd, target);
-        close(target);
+        send_all(connection, "HTTP/1.1 200 Connection established\r\n\r\n");
+        relay(connection, target);
+        close_socket(target);
     }
-    close(fd);
+    close_socket(connection);
 }
 
 std::string http_response(int status, const std::string& body, const std::string& extra_headers) {
@@ -202,24 +156,18 @@ std::string http_response(int status, const std::string& body, const std::string
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-HttpFixture::HttpFixture(bool tls) : tls_(tls) {
-    if (tls) {
-        const demo::Certificate certificate = demo::make_self_signed_certificate();
-        server_ = std::make_unique<httplib::SSLServer>(certificate.certificate.get(),
-                                                       certificate.key.get());
-    } else {
-        server_ = std::make_unique<httplib::Server>();
-    }
-}
+HttpFixture::HttpFixture(bool tls) : tls_(tls), server_(new_http_server(tls)) {}
 
 HttpFixture::~HttpFixture() {
+    if (front_ != no_socket) close_socket(front_);
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }
 
 void HttpFixture::start() {
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    const int port = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    port_ = client_port(tls_, port, front_);
 }
 
 std::string HttpFixture::base() const {

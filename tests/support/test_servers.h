@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/sockets.h"
+
 namespace strevo::test {
 
 // A plain TCP server that records every request byte for byte (request line, header lines
@@ -34,15 +36,15 @@ public:
 
 private:
     void serve();
-    void answer(int fd);
+    void answer(Socket connection);
 
     Responder responder_;
-    int listen_fd_ = -1;
+    Socket listener_ = no_socket;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
-    std::vector<int> held_;
+    std::vector<Socket> held_;
     std::vector<std::thread> connections_;
     std::thread thread_;
 };
@@ -63,9 +65,9 @@ public:
 
 private:
     void serve();
-    void handle(int fd);
+    void handle(Socket connection);
 
-    int listen_fd_ = -1;
+    Socket listener_ = no_socket;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
@@ -96,6 +98,7 @@ private:
     bool tls_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    Socket front_ = no_socket;
     std::thread thread_;
 };
 
