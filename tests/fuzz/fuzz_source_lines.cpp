@@ -47,7 +47,7 @@ std::string lines_of_entries(FuzzedDataProvider& in) {
 void check_order(const std::string& source_lines, SortRule rule) {
     std::vector<SourceEntry> expected;
     for (const auto& line : split_nonempty(source_lines, "\r\n")) {
-        if (auto record = record_from_fields(split_nonempty(line, ","))) expected.push_back(*record);
+        if (auto record = read_source_line(line)) expected.push_back(*record);
     }
     std::vector<SourceEntry> ordered = ordered_records(source_lines, rule);
 
