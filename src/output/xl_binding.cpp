@@ -191,6 +191,8 @@ XlSheet XlBook::add_sheet(std::string& name, const XlSheet& init) {
     if (sheet_index(name) != -1) name = "Sheet" + std::to_string(sheet_count() + 1);
     const auto wide = text_to_wide(name);
     void* sheet = f.book_add_sheet(as_pointer(handle_), wide_or_null(wide), as_pointer(init.handle()));
+    // The colour mode is set again once a sheet has joined the book: a library that keeps the
+    // mode per sheet, or resets it when a sheet is added, still leaves the whole book in RGB.
     f.book_set_rgb_mode(as_pointer(handle_), 1);
     return {as_handle(sheet), handle_};
 }

@@ -21,12 +21,6 @@
 #include "output/xl_binding.h"
 #include "text/code_page.h"
 
-#ifndef STREVO_SEARCH_BASE
-#define STREVO_SEARCH_BASE "https://127.0.0.1:8443"
-#endif
-#ifndef STREVO_VERSION
-#define STREVO_VERSION ""
-#endif
 
 namespace {
 
