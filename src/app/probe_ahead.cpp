@@ -1,5 +1,7 @@
 #include "app/probe_ahead.h"
 
+#include <algorithm>
+
 namespace strevo {
 namespace {
 
