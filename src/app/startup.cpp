@@ -47,6 +47,12 @@ std::string prepare_run_folder(std::string_view run_dir) {
     return user_text(UserText::run_folder_unwritable, {{"folder", run_dir}});
 }
 
+std::optional<StartProblem> start_problem(const StartChoice& choice, std::string_view run_dir) {
+    if (choice.action == StartAction::refuse) return StartProblem{choice.message, 2};
+    if (std::string problem = prepare_run_folder(run_dir); !problem.empty()) return StartProblem{std::move(problem), 1};
+    return std::nullopt;
+}
+
 void restore_library(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path_from_text(path), error)) write_whole_file(path, library_image());

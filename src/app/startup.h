@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "output/xl_binding.h"
 #include "seams/run_view.h"
 
@@ -35,6 +37,16 @@ bool folder_takes_new_files(std::string_view folder);
 // the message for the user, naming the folder: nothing could be written there, so no run
 // could save its files either.
 std::string prepare_run_folder(std::string_view run_dir);
+
+// What keeps the window from opening: the message for the user and the program's exit code.
+struct StartProblem {
+    std::string message;
+    int exit_code = 0;
+};
+
+// A refused command line (exit code 2), or a run folder that takes no file (exit code 1);
+// none when the window can open, the program's files then placed in the run directory.
+std::optional<StartProblem> start_problem(const StartChoice& choice, std::string_view run_dir);
 
 // Writes the library file again when it is missing; for the binding, before it loads.
 void restore_library(const std::string& path);

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int exit_refused_command_line = 2;
-constexpr int exit_unwritable_folder = 1;
-
 std::optional<std::string_view> environment_value(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -66,7 +63,7 @@ int main(int argc, char** argv) {
     }
     if (choice.action == strevo::StartAction::refuse && !has_display()) {
         tell_terminal(stderr, choice.message);
-        return exit_refused_command_line;
+        return strevo::start_problem(choice, "")->exit_code;
     }
 
     QApplication application(argc, argv);
@@ -75,14 +72,10 @@ int main(int argc, char** argv) {
     std::function<void()> stop = [] { QApplication::exit(); };
     strevo::on_stop_signal([&stop] { stop(); });
 
-    if (choice.action == strevo::StartAction::refuse) {
-        show_start_error(choice.message);
-        return exit_refused_command_line;
-    }
     const std::string run_dir = strevo::run_directory();
-    if (const std::string problem = strevo::prepare_run_folder(run_dir); !problem.empty()) {
-        show_start_error(problem);
-        return exit_unwritable_folder;
+    if (const auto problem = strevo::start_problem(choice, run_dir)) {
+        show_start_error(problem->message);
+        return problem->exit_code;
     }
 
     strevo::EventLoopPump pump;

@@ -21,11 +21,7 @@
 #include "output/xl_binding.h"
 #include "text/code_page.h"
 
-
 namespace {
-
-constexpr int exit_refused_command_line = 2;
-constexpr int exit_unwritable_folder = 1;
 
 const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -98,14 +94,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
         if (!tell_standard_stream(STD_OUTPUT_HANDLE, choice.message)) show_box("Strevo", choice.message, MB_ICONINFORMATION);
         return 0;
     }
-    if (choice.action == strevo::StartAction::refuse) {
-        show_start_error(choice.message);
-        return exit_refused_command_line;
-    }
     const std::string run_dir = strevo::run_directory();
-    if (const std::string problem = strevo::prepare_run_folder(run_dir); !problem.empty()) {
-        show_start_error(problem);
-        return exit_unwritable_folder;
+    if (const auto problem = strevo::start_problem(choice, run_dir)) {
+        show_start_error(problem->message);
+        return problem->exit_code;
     }
 
     strevo::MainWindow window;
