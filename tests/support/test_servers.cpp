@@ -1,6 +1,7 @@
 #include "support/test_servers.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace strevo::test {
 namespace {
@@ -46,6 +47,16 @@ void relay(Socket a, Socket b) {
     }
 }
 
+// Hands every connection to `handle` on a thread of its own until `stopping`; the accept
+// waits briefly, so that the server notices when it is to stop.
+void serve_each_connection(Socket listener, const std::atomic<bool>& stopping, std::vector<std::thread>& threads,
+                           const std::function<void(Socket)>& handle) {
+    while (!stopping) {
+        const Socket connection = accept_within(listener, 50);
+        if (connection != no_socket) threads.emplace_back(handle, connection);
+    }
+}
+
 }  // namespace
 
 RawServer::RawServer(Responder responder) : responder_(std::move(responder)) {
@@ -77,21 +88,16 @@ std::vector<std::string> RawServer::requests() const {
 }
 
 void RawServer::serve() {
-    while (!stopping_) {
-        // A short wait, so that the server notices when it is to stop.
-        const Socket connection = accept_within(listener_, 50);
-        if (connection != no_socket) connections_.emplace_back([this, connection] { answer(connection); });
-    }
+    serve_each_connection(listener_, stopping_, connections_, [this](Socket connection) { answer(connection); });
 }
 
 void RawServer::answer(Socket connection) {
     const std::string request = read_request(connection);
-    std::optional<std::string> answer;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
     }
-    answer = responder_(request);
+    const std::optional<std::string> answer = responder_(request);
     if (!answer) {
         std::lock_guard lock(mutex_);
         held_.push_back(connection);
@@ -119,10 +125,7 @@ std::vector<std::string> TunnelProxy::heads() const {
 }
 
 void TunnelProxy::serve() {
-    while (!stopping_) {
-        const Socket connection = accept_within(listener_, 50);
-        if (connection != no_socket) connections_.emplace_back([this, connection] { handle(connection); });
-    }
+    serve_each_connection(listener_, stopping_, connections_, [this](Socket connection) { handle(connection); });
 }
 
 void TunnelProxy::handle(Socket connection) {
