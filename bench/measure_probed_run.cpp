@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/qt/event_loop_pump.h"
-#include "app/probe_ahead.h"
-#include "app/run_search.h"
-#include "net/transfer_engine.h"
+#include "platform/file_path.h"
+#include "run/run_search.h"
+#include "platform/run_directory.h"
 #include "support/fake_view.h"
 #include "support/files.h"
 #include "demo_site.h"
@@ -40,7 +40,7 @@ struct Measurement {
 
 constexpr const char* keyword = "probe-benchmark";
 
-Measurement measure(const std::string& site, const fs::path& dir) {
+Measurement measure(RunOptions options, const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     Measurement m;
@@ -60,10 +60,12 @@ Measurement measure(const std::string& site, const fs::path& dir) {
     since_tick.start();
     ticker.start(10);
     const auto start = Clock::now();
-    run_search(view, site, utf8_to_text(dir.string()));
+    options.output_folder = text_from_path(dir) + "/";
+    options.library = {run_directory() + "/../lib/libxl.so", {}};
+    run_search(view, options);
     m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ticker.stop();
-    m.list = test::read_file(dir / "整理好的直播源" / "TXT直播源_probe-benchmark_已检测.txt");
+    m.list = test::read_file(dir / "TXT直播源_probe-benchmark_已检测.txt");
     return m;
 }
 
@@ -80,17 +82,14 @@ int main(int argc, char** argv) {
     if (!site.start({.port = 0, .benchmark_keyword = keyword})) return 2;
     const fs::path dir = fs::temp_directory_path() / "strevo_measure_run";
 
-    TransferEngine::instance().set_limits({.at_once = 1, .per_host = 1});
-    ProbeAhead::set_lookahead(0);
-    const Measurement one = measure(site.base(), dir);
-    TransferEngine::instance().set_limits({});
-    ProbeAhead::set_lookahead(64);
-    const Measurement many = measure(site.base(), dir);
+    const Measurement one =
+        measure({.search_base = site.base(), .limits = {.at_once = 1, .per_host_start = 1}, .lookahead = 0}, dir);
+    const Measurement many = measure({.search_base = site.base()}, dir);
     fs::remove_all(dir);
 
     std::printf("60 addresses (20 live, 10 slow, 10 refused, 20 silent), 2 s of fixed waits\n");
     std::printf("one probe at a time: %7.2f s, longest event-loop gap %6.1f ms\n", one.seconds, one.longest_gap_ms);
-    std::printf("32 at once, 6 a host: %7.2f s, longest event-loop gap %6.1f ms\n", many.seconds, many.longest_gap_ms);
+    std::printf("32 at once, adaptive: %7.2f s, longest event-loop gap %6.1f ms\n", many.seconds, many.longest_gap_ms);
     std::printf("ratio %.1fx; files %s\n", one.seconds / many.seconds,
                 one.list == many.list && !one.list.empty() ? "identical" : "DIFFERENT");
     return one.list == many.list ? 0 : 1;

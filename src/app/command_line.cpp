@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <vector>
 
 #include "output/user_texts.h"
 #include "text/code_page.h"
@@ -10,7 +12,6 @@ namespace strevo {
 namespace {
 
 constexpr std::string_view scheme = "https://";
-constexpr std::string_view site_option = "--site";
 
 bool is_name_character(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
@@ -42,62 +43,240 @@ bool starts_with_scheme(std::string_view address) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-StartChoice refused(std::string_view address, std::string_view origin) {
-    return {.action = StartAction::refuse,
-            .message = user_text(UserText::site_refused,
-                                 {{"address", utf8_to_text(address)}, {"origin", origin}})};
+UserText problem_text(SiteProblem problem) {
+    switch (problem) {
+        case SiteProblem::not_https: return UserText::site_not_https;
+        case SiteProblem::user_info: return UserText::site_user_info;
+        case SiteProblem::path: return UserText::site_path;
+        case SiteProblem::bad_port: return UserText::site_bad_port;
+        case SiteProblem::bad_host:
+        case SiteProblem::none: break;
+    }
+    return UserText::site_bad_host;
 }
+
+StartChoice refused(std::string message) {
+    return {.action = StartAction::refuse, .message = std::move(message)};
+}
+
+StartChoice refused_site(const SiteCheck& check, std::string_view address, std::string_view origin) {
+    return refused(user_text(UserText::site_refused, {{"address", utf8_to_text(address)},
+                                                      {"origin", origin},
+                                                      {"reason", user_text(problem_text(check.problem))}}));
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool equal_without_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The site in force for this start, from the sources after the command line.
+StartChoice site_from_settings(const StartSettings& settings) {
+    if (settings.site_variable && !settings.site_variable->empty()) {
+        const SiteCheck check = check_site_address(*settings.site_variable);
+        if (check.problem != SiteProblem::none) return refused_site(check, *settings.site_variable, "STREVO_SITE");
+        return {.search_base = check.address};
+    }
+    const std::optional<SettingsLine> line = settings.settings_file ? site_setting(*settings.settings_file) : std::nullopt;
+    if (line && !line->value.empty()) {
+        const SiteCheck check = check_site_address(line->value);
+        if (check.problem == SiteProblem::none) return {.search_base = check.address};
+        return refused(user_text(UserText::settings_site_refused,
+                                 {{"file", settings_file_name()},
+                                  {"line_number", std::to_string(line->number)},
+                                  {"line", utf8_to_text(line->text)},
+                                  {"reason", user_text(problem_text(check.problem))}}));
+    }
+    return {.search_base = std::string(settings.built_in_site)};
+}
+
+std::string usage(const StartSettings& settings) {
+    const std::string built_in =
+        settings.built_in_site.empty()
+            ? user_text(UserText::no_built_in_site)
+            : user_text(UserText::built_in_site, {{"site", settings.built_in_site}});
+    const UserText text = settings.kind == ProgramKind::window ? UserText::usage : UserText::usage_unattended;
+    return user_text(text, {{"built_in_site", built_in}});
+}
+
+template <typename Choice>
+struct Word {
+    std::string_view word;
+    Choice choice;
+};
+
+constexpr Word<FamilyRule> family_words[] = {
+    {"all", FamilyRule::all}, {"ipv6", FamilyRule::ipv6_only}, {"ipv4", FamilyRule::ipv4_only}};
+constexpr Word<SortRule> order_words[] = {{"address", SortRule::by_address},
+                                          {"station", SortRule::by_station},
+                                          {"time", SortRule::by_time},
+                                          {"resolution", SortRule::by_resolution}};
+
+template <typename Choice, size_t n>
+std::optional<Choice> choice_of(const Word<Choice> (&words)[n], std::string_view given) {
+    for (const auto& w : words) {
+        if (w.word == given) return w.choice;
+    }
+    return std::nullopt;
+}
+
+template <typename Choice, size_t n>
+std::string choices_of(const Word<Choice> (&words)[n]) {
+    std::string all;
+    for (const auto& w : words) all += (all.empty() ? "" : "|") + std::string(w.word);
+    return all;
+}
+
+// Reads the command line's options one by one; the first problem stops it.
+class OptionReader {
+  public:
+    OptionReader(std::span<const std::string> arguments, const StartSettings& settings)
+        : arguments_(arguments), settings_(settings) {}
+
+    StartChoice read() {
+        for (at_ = 0; at_ < arguments_.size() && !decided_; ++at_) take(arguments_[at_]);
+        if (decided_) return *decided_;
+        StartChoice choice = site_option_ ? site_from_option() : site_from_settings(settings_);
+        choice.search = search_;
+        return choice;
+    }
+
+  private:
+    void take(const std::string& argument) {
+        if (argument == "--help" || argument == "-h") {
+            decide({.action = StartAction::help, .message = usage(settings_)});
+            return;
+        }
+        if (argument == "--version") {
+            decide({.action = StartAction::version,
+                    .message = user_text(UserText::version, {{"version", settings_.version}})});
+            return;
+        }
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const bool unattended = settings_.kind == ProgramKind::unattended;
+        if (name == "--check" && unattended && equals == std::string::npos) {
+            search_.check = true;
+        } else if (name == "--site" || (unattended && is_valued(name))) {
+            const std::optional<std::string> value = value_of(argument, equals);
+            if (value) use(name, *value);
+        } else {
+            decide(refused(user_text(UserText::unknown_argument, {{"argument", utf8_to_text(argument)}})));
+        }
+    }
+
+    static bool is_valued(std::string_view name) {
+        return name == "--keyword" || name == "--pages" || name == "--family" || name == "--order" ||
+               name == "--out";
+    }
+
+    // "--name value" or "--name=value".
+    std::optional<std::string> value_of(const std::string& argument, size_t equals) {
+        if (equals != std::string::npos) return argument.substr(equals + 1);
+        if (at_ + 1 < arguments_.size()) return arguments_[++at_];
+        decide(refused(user_text(UserText::option_value_missing, {{"option", argument}})));
+        return std::nullopt;
+    }
+
+    void use(const std::string& name, const std::string& value) {
+        if (name == "--site") {
+            site_option_ = value;
+        } else if (name == "--keyword") {
+            search_.keyword = utf8_to_text(value);
+        } else if (name == "--pages") {
+            search_.pages = utf8_to_text(value);
+        } else if (name == "--out") {
+            search_.output_folder = utf8_to_text(value);
+        } else if (name == "--family") {
+            choose(name, value, family_words, search_.family);
+        } else if (name == "--order") {
+            choose(name, value, order_words, search_.order);
+        }
+    }
+
+    template <typename Choice, size_t n>
+    void choose(const std::string& name, const std::string& value, const Word<Choice> (&words)[n], Choice& into) {
+        if (const std::optional<Choice> choice = choice_of(words, value)) {
+            into = *choice;
+            return;
+        }
+        decide(refused(user_text(UserText::bad_choice, {{"option", name},
+                                                        {"value", utf8_to_text(value)},
+                                                        {"choices", choices_of(words)}})));
+    }
+
+    StartChoice site_from_option() const {
+        const SiteCheck check = check_site_address(*site_option_);
+        if (check.problem != SiteProblem::none) return refused_site(check, *site_option_, "--site");
+        return {.search_base = check.address};
+    }
+
+    void decide(StartChoice choice) {
+        if (!decided_) decided_ = std::move(choice);
+    }
+
+    std::span<const std::string> arguments_;
+    const StartSettings& settings_;
+    size_t at_ = 0;
+    std::optional<StartChoice> decided_;
+    std::optional<std::string> site_option_;
+    SearchRequest search_;
+};
 
 }  // namespace
 
-std::string site_address(std::string_view address) {
-    if (!starts_with_scheme(address)) return {};
+SiteCheck check_site_address(std::string_view address) {
+    if (!starts_with_scheme(address)) return {.problem = SiteProblem::not_https};
     std::string_view authority = address.substr(scheme.size());
     if (authority.ends_with('/')) authority.remove_suffix(1);
+    if (authority.find('@') != std::string_view::npos) return {.problem = SiteProblem::user_info};
+    if (authority.find_first_of("/?#") != std::string_view::npos) return {.problem = SiteProblem::path};
     // The port follows the last colon, unless that colon is inside an IPv6 literal.
     const size_t bracket = authority.rfind(']');
     const size_t colon = authority.rfind(':');
     const bool has_port = colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
     const std::string_view host = has_port ? authority.substr(0, colon) : authority;
-    if (!valid_host(host)) return {};
-    if (has_port && !valid_port(authority.substr(colon + 1))) return {};
-    return std::string(scheme) + std::string(authority);
+    if (!valid_host(host)) return {.problem = SiteProblem::bad_host};
+    if (has_port && !valid_port(authority.substr(colon + 1))) return {.problem = SiteProblem::bad_port};
+    return {.address = std::string(scheme) + std::string(authority)};
 }
 
-StartChoice read_command_line(std::span<const std::string> arguments, const StartSettings& settings) {
-    std::optional<std::string> option_site;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            return {.action = StartAction::help,
-                    .message = user_text(UserText::usage, {{"default_site", settings.built_in_site}})};
-        }
-        if (argument == "--version") {
-            return {.action = StartAction::version,
-                    .message = user_text(UserText::version, {{"version", settings.version}})};
-        }
-        if (argument == site_option) {
-            if (i + 1 == arguments.size()) {
-                return {.action = StartAction::refuse, .message = user_text(UserText::site_missing)};
-            }
-            option_site = arguments[++i];
-        } else if (argument.starts_with(std::string(site_option) + "=")) {
-            option_site = argument.substr(site_option.size() + 1);
-        } else {
-            return {.action = StartAction::refuse,
-                    .message = user_text(UserText::unknown_argument, {{"argument", utf8_to_text(argument)}})};
-        }
-    }
+std::string site_address(std::string_view address) { return check_site_address(address).address; }
 
-    if (option_site) {
-        const std::string base = site_address(*option_site);
-        return base.empty() ? refused(*option_site, site_option) : StartChoice{.search_base = base};
+std::optional<SettingsLine> site_setting(std::string_view settings_file) {
+    std::optional<SettingsLine> found;
+    std::string_view rest = without_byte_order_mark(settings_file);
+    for (int number = 1; !rest.empty(); ++number) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#' || content.front() == ';') continue;
+        const size_t equals = content.find('=');
+        if (equals == std::string_view::npos || !equal_without_case(trimmed(content.substr(0, equals)), "site"))
+            continue;
+        found = SettingsLine{number, std::string(line), std::string(trimmed(content.substr(equals + 1)))};
     }
-    if (settings.site_variable && !settings.site_variable->empty()) {
-        const std::string base = site_address(*settings.site_variable);
-        return base.empty() ? refused(*settings.site_variable, "STREVO_SITE") : StartChoice{.search_base = base};
-    }
-    return {.search_base = std::string(settings.built_in_site)};
+    return found;
+}
+
+std::string_view settings_file_name() { return "strevo.ini"; }
+
+StartChoice read_command_line(std::span<const std::string> arguments, const StartSettings& settings) {
+    return OptionReader(arguments, settings).read();
 }
 
 }  // namespace strevo

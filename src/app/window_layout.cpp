@@ -59,7 +59,7 @@ constexpr std::array controls{
 };
 
 // The client area is the window's 500 x 379 less a frame and a title bar.
-constexpr WindowLayout main_layout{"Strevo1.6", 494, 350, controls};
+constexpr WindowLayout main_layout{"Strevo" STREVO_VERSION, 494, 350, controls};
 
 // A group box's frame takes this much of its width on the right.
 constexpr int group_frame = 3;

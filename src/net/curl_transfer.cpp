@@ -40,6 +40,7 @@ Transfer new_transfer(std::string url) {
     // Every transfer has its connection to itself, as a request of its own would: no server
     // is kept waiting on an idle connection, and no answer depends on an earlier one.
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, redirect_limit);
     return transfer;
 }
 
@@ -55,6 +56,7 @@ CURLSH* process_cookie_store() {
 
 std::string TransferResult::describe() const {
     if (too_large) return "answer larger than " + std::to_string(body_limit >> 20) + " MiB";
+    if (too_slow) return "answer too slow";
     switch (code) {
         case CURLE_OK:
             return {};
@@ -72,6 +74,8 @@ std::string TransferResult::describe() const {
             return "closed without an answer";
         case CURLE_UNSUPPORTED_PROTOCOL:
             return "scheme not supported";
+        case CURLE_TOO_MANY_REDIRECTS:
+            return "too many redirects";
         default:
             return curl_easy_strerror(code);
     }

@@ -1,6 +1,7 @@
 #include "net/transfer_engine.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace strevo {
 
@@ -9,9 +10,29 @@ struct TransferEngine::Job {
     Transfer transfer;
     TransferResult result;
     std::string host_key;
+    Host* host = nullptr;  // while running
     enum class State { queued, running, finished } state = State::queued;
     bool ended_on_purpose = false;
+    bool below_rate = false;
+    bool stalled = false;  // below its rate with nothing at all: a time-out, not a trickle
+    bool connected = false;       // the host accepted the connection
     bool at_block_start = true;  // the next header line begins a response's header block
+    // The minimum rate is judged over stretches of its length, from the transfer's start.
+    std::chrono::steady_clock::time_point stretch_start;
+    curl_off_t stretch_start_bytes = 0;
+};
+
+struct TransferEngine::Host {
+    int limit = 1;
+    int most = 1;                  // the limit never grows past the engine's own
+    bool accepted_any = false;     // it has accepted a connection: it is alive
+    std::vector<Job*> running;
+    int alone_waiting = 0;         // queued transfers that must run alone here
+    bool alone_running = false;
+
+    void grow() { limit = std::min(most, limit + 1); }
+    // Half of what was under way when the sign came, the failed transfer included.
+    void shrink() { limit = std::max(1, static_cast<int>(running.size()) / 2); }
 };
 
 namespace {
@@ -75,15 +96,75 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return 0;
 }
 
-}  // namespace
-
-TransferEngine& TransferEngine::instance() {
-    static TransferEngine engine;
-    return engine;
+// Called once a connection is made (and any TLS handshake done), before the request goes
+// out: the host accepted one more connection, so it may be given one more.
+int on_connected(void* user, char*, char*, int, int) {
+    Job& job = *static_cast<Job*>(user);
+    if (!job.connected && job.host != nullptr) {
+        job.host->grow();
+        job.host->accepted_any = true;
+    }
+    job.connected = true;
+    return CURL_PREREQFUNC_OK;
 }
 
-TransferEngine::TransferEngine() : multi_(curl_multi_init()) {
-    install_background_work(this);
+// Called by libcurl about once a second at least, also while nothing arrives.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    Job& job = *static_cast<Job*>(user);
+    const MinimumRate& rate = job.transfer.minimum_rate;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - job.stretch_start < rate.over) return 0;
+    if (received - job.stretch_start_bytes < rate.bytes_per_second * rate.over.count()) {
+        job.below_rate = true;
+        job.stalled = received == job.stretch_start_bytes;
+        return 1;  // ends the transfer
+    }
+    job.stretch_start = now;
+    job.stretch_start_bytes = received;
+    return 0;
+}
+
+void set_limits_of(Job& job) {
+    CURL* h = job.transfer.handle.get();
+    if (job.transfer.deadline.count() > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(job.transfer.deadline.count()));
+    if (job.transfer.minimum_rate.bytes_per_second <= 0) return;
+    job.stretch_start = std::chrono::steady_clock::now();
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &job);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+}
+
+// A failure that comes from the connection, not from an answer.
+bool connection_failed(const Job& job) {
+    switch (job.result.code) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+            return true;
+        case CURLE_OPERATION_TIMEDOUT:
+            return !job.connected;
+        default:
+            return false;
+    }
+}
+
+// Whether the transfer ran out of its own deadline (the connect time-out gives the same code).
+bool past_deadline(const Job& job, CURLcode code) {
+    if (code != CURLE_OPERATION_TIMEDOUT || job.transfer.deadline.count() <= 0) return false;
+    curl_off_t total = 0;
+    curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_TOTAL_TIME_T, &total);
+    // libcurl's own clock may read a little short of the deadline it acted on.
+    return std::chrono::microseconds(total) >= job.transfer.deadline * 9 / 10;
+}
+
+}  // namespace
+
+TransferEngine::TransferEngine(TransferLimits limits)
+    : multi_(curl_multi_init()),
+      limits_{std::max(1, limits.at_once), std::clamp(limits.per_host_start, 1, std::max(1, limits.at_once))} {
+    add_background_work(this);
 }
 
 TransferEngine::~TransferEngine() {
@@ -91,7 +172,7 @@ TransferEngine::~TransferEngine() {
         if (job->state == Job::State::running)
             curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
     }
-    install_background_work(nullptr);
+    remove_background_work(this);
 }
 
 TransferEngine::Id TransferEngine::start(Transfer transfer) {
@@ -106,7 +187,14 @@ TransferEngine::Id TransferEngine::start(Transfer transfer) {
         finish(*jobs_[id], CURLE_FAILED_INIT);
         return id;
     }
-    queued_.push_back(id);
+    Job& queued = *jobs_[id];
+    Host& host = hosts_.try_emplace(queued.host_key, Host{limits_.per_host_start, limits_.at_once}).first->second;
+    if (queued.transfer.alone_on_host) {
+        ++host.alone_waiting;
+        queued_.push_front(id);
+    } else {
+        queued_.push_back(id);
+    }
     start_queued();
     return id;
 }
@@ -131,17 +219,12 @@ void TransferEngine::cancel(Id id) {
     Job& job = *found->second;
     if (job.state == Job::State::running) {
         curl_multi_remove_handle(multi_.get(), job.transfer.handle.get());
-        --running_;
-        --running_per_host_[job.host_key];
+        leave_host(job);
     } else if (job.state == Job::State::queued) {
         std::erase(queued_, id);
+        if (job.transfer.alone_on_host) --hosts_.at(job.host_key).alone_waiting;
     }
     jobs_.erase(found);
-    start_queued();
-}
-
-void TransferEngine::set_limits(TransferLimits limits) {
-    limits_ = {std::max(1, limits.at_once), std::max(1, limits.per_host)};
     start_queued();
 }
 
@@ -149,11 +232,16 @@ bool TransferEngine::busy() const {
     return running_ > 0 || !queued_.empty();
 }
 
+int TransferEngine::host_limit(const std::string& url) const {
+    const auto found = hosts_.find(host_key(url));
+    return found == hosts_.end() ? limits_.per_host_start : found->second.limit;
+}
+
 void TransferEngine::advance() {
     if (running_ == 0) return;
     int still_running = 0;
     curl_multi_perform(multi_.get(), &still_running);
-    collect_finished();
+    collect_finished();  // also starts what the hosts now have room for
 }
 
 void TransferEngine::wait_for_activity(std::chrono::milliseconds at_most) {
@@ -166,13 +254,42 @@ void TransferEngine::wait_for_activity(std::chrono::milliseconds at_most) {
 void TransferEngine::start_queued() {
     for (auto it = queued_.begin(); it != queued_.end() && running_ < limits_.at_once;) {
         Job& job = *jobs_.at(*it);
-        if (running_per_host_[job.host_key] >= limits_.per_host) {
+        if (!may_start(job, hosts_.at(job.host_key))) {
             ++it;
             continue;
         }
         it = queued_.erase(it);
         activate(job);
     }
+}
+
+// A transfer that must run alone waits until its host is free, and nothing else starts
+// there meanwhile: it goes first, since its owner is waiting for it.
+bool TransferEngine::may_start(const Job& job, const Host& host) const {
+    if (host.alone_running) return false;
+    if (job.transfer.alone_on_host) return host.running.empty();
+    return host.alone_waiting == 0 && static_cast<int>(host.running.size()) < host.limit;
+}
+
+// What the ended transfer tells about its host's room, and whether its own answer came from
+// a crowd.
+void TransferEngine::judge_host(Job& job) {
+    Host& host = *job.host;
+    const bool connection_sign = connection_failed(job);
+    if (connection_sign && !host.accepted_any) {
+        host.grow();  // a dead address: it takes nothing from the host
+        return;
+    }
+    if (!(job.result.busy_answer() || connection_sign) || !job.result.shared_host) return;
+    job.result.crowded = true;
+    host.shrink();
+}
+
+void TransferEngine::leave_host(Job& job) {
+    std::erase(job.host->running, &job);
+    if (job.transfer.alone_on_host) job.host->alone_running = false;
+    job.host = nullptr;
+    --running_;
 }
 
 void TransferEngine::activate(Job& job) {
@@ -183,13 +300,24 @@ void TransferEngine::activate(Job& job) {
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &job);
     curl_easy_setopt(h, CURLOPT_PRIVATE, &job);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &job);
+    set_limits_of(job);
     if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) {
         finish(job, CURLE_FAILED_INIT);
         return;
     }
+    Host& host = hosts_.at(job.host_key);
+    if (job.transfer.alone_on_host) {
+        --host.alone_waiting;
+        host.alone_running = true;
+    }
+    for (Job* other : host.running) other->result.shared_host = true;
+    job.result.shared_host = !host.running.empty();
+    host.running.push_back(&job);
+    job.host = &host;
     job.state = Job::State::running;
     ++running_;
-    ++running_per_host_[job.host_key];
 }
 
 void TransferEngine::collect_finished() {
@@ -200,44 +328,54 @@ void TransferEngine::collect_finished() {
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &job);
         const CURLcode code = message->data.result;
         curl_multi_remove_handle(multi_.get(), message->easy_handle);
-        --running_;
-        --running_per_host_[job->host_key];
         finish(*job, code);
+        judge_host(*job);
+        leave_host(*job);
     }
     start_queued();
 }
 
 void TransferEngine::finish(Job& job, CURLcode code) {
-    job.result.code = job.ended_on_purpose ? CURLE_OK : code;
+    job.result.code = job.ended_on_purpose ? CURLE_OK : job.stalled ? CURLE_OPERATION_TIMEDOUT : code;
+    job.result.too_slow = (job.below_rate && !job.stalled) || past_deadline(job, code);
     if (job.transfer.handle) {
-        curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &job.result.status);
+        CURL* h = job.transfer.handle.get();
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &job.result.status);
+        curl_off_t took = 0;
+        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &took);
+        job.result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(took));
     }
     job.state = Job::State::finished;
 }
 
-TransferResult run_transfer(Transfer transfer) {
-    TransferEngine& engine = TransferEngine::instance();
+TransferResult run_transfer(TransferEngine& engine, Transfer transfer) {
     return engine.take(engine.start(std::move(transfer)));
 }
 
-PendingTransfer::PendingTransfer(Transfer transfer)
-    : id_(TransferEngine::instance().start(std::move(transfer))) {}
+TransferResult run_transfer(Transfer transfer) {
+    TransferEngine engine;
+    return run_transfer(engine, std::move(transfer));
+}
+
+PendingTransfer::PendingTransfer(TransferEngine& engine, Transfer transfer)
+    : engine_(&engine), id_(engine.start(std::move(transfer))) {}
 
 PendingTransfer& PendingTransfer::operator=(PendingTransfer&& other) noexcept {
     if (this != &other) {
-        if (id_ != 0) TransferEngine::instance().cancel(id_);
+        if (id_ != 0) engine_->cancel(id_);
+        engine_ = std::exchange(other.engine_, nullptr);
         id_ = std::exchange(other.id_, 0);
     }
     return *this;
 }
 
 PendingTransfer::~PendingTransfer() {
-    if (id_ != 0) TransferEngine::instance().cancel(id_);
+    if (id_ != 0) engine_->cancel(id_);
 }
 
 TransferResult PendingTransfer::take() {
     if (id_ == 0) return {.code = CURLE_FAILED_INIT};
-    return TransferEngine::instance().take(std::exchange(id_, 0));
+    return engine_->take(std::exchange(id_, 0));
 }
 
 }  // namespace strevo

@@ -2,20 +2,14 @@
 
 #include <string>
 
+#include "net/probe_transfer.h"
 #include "net/transfer_engine.h"
 
 namespace strevo {
 
 Transfer prepare_head_check(std::string_view url) {
-    Transfer transfer = new_transfer(std::string(url));
-    CURL* h = transfer.handle.get();
-    if (h == nullptr) return transfer;
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5'000L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10'000L);
+    Transfer transfer = new_probe_transfer(url, "http,https");
+    if (transfer.handle) curl_easy_setopt(transfer.handle.get(), CURLOPT_NOBODY, 1L);
     return transfer;
 }
 

@@ -7,8 +7,6 @@
 namespace strevo {
 namespace {
 
-PageTimeouts page_timeouts;
-
 std::string agent_for(const std::string& header_text) {
     if (!has_header(header_text, "User-Agent:")) return std::string(default_agent);
     std::string agent = trim_text(text_between(header_text + "\r\n", "User-Agent:", "\r\n"));
@@ -33,11 +31,7 @@ void set_connection(CURL* h, const PageRequest& request, const std::string& agen
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.no_redirect ? 0L : 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(page_timeouts.connect.count()));
-    // A stall: less than one byte a second for the whole stall time.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>((page_timeouts.stall.count() + 999) / 1000));
+                     static_cast<long>(request.timeouts.connect.count()));
     curl_easy_setopt(h, CURLOPT_PROXY, proxy_address(request).c_str());
     if (request.cookies == nullptr) {  // the platform's cookie store is in use
         curl_easy_setopt(h, CURLOPT_SHARE, process_cookie_store());
@@ -89,6 +83,8 @@ Transfer prepare_page_request(const PageRequest& request) {
     CURL* h = transfer.handle.get();
     if (h == nullptr) return transfer;
     set_connection(h, request, agent);
+    transfer.deadline = request.timeouts.deadline;
+    transfer.minimum_rate = request.timeouts.minimum_rate;
     if (request.complete_headers) {
         complete_header_text(header_text, request.url, request.method,
                              {.accept_first_when_empty = true});
@@ -108,15 +104,16 @@ void deliver_outputs(const PageRequest& request, const TransferResult& result) {
 
 }  // namespace
 
-void set_page_timeouts(PageTimeouts timeouts) {
-    page_timeouts = timeouts;
-}
-
-TransferResult web_request_result(const PageRequest& request) {
-    TransferResult result = run_transfer(prepare_page_request(request));
+TransferResult web_request_result(TransferEngine& engine, const PageRequest& request) {
+    TransferResult result = run_transfer(engine, prepare_page_request(request));
     if (result.too_large) result.body.clear();  // past the limit a page counts as failed
     deliver_outputs(request, result);
     return result;
+}
+
+TransferResult web_request_result(const PageRequest& request) {
+    TransferEngine engine;
+    return web_request_result(engine, request);
 }
 
 Bytes web_request(const PageRequest& request) {

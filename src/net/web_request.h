@@ -12,6 +12,16 @@
 
 namespace strevo {
 
+// How long a page request may take: its connection, the least it must deliver (a site that
+// stalls and one that trickles end alike), and the whole request. A page request always ends.
+struct PageTimeouts {
+    std::chrono::milliseconds connect{30'000};
+    MinimumRate minimum_rate = request_minimum_rate;
+    std::chrono::milliseconds deadline = request_deadline;
+};
+
+class TransferEngine;
+
 // The fourteen settings of a page request, in their traditional order, with their defaults.
 // A null pointer is an argument the caller did not pass: for `cookies` that decides whether
 // the process-wide cookie store is used (not passed) or the caller's text alone (passed).
@@ -30,23 +40,18 @@ struct PageRequest {
     bool complete_headers = true;
     bool normalize_headers = true;
     bool socks_proxy = false;
+    // Not one of the traditional settings: the program's bounds on the request.
+    PageTimeouts timeouts;
 };
 
 // The response body, whatever the status; empty when no connection could be made or the
 // body passed body_limit. `headers_out` is left as it was when no response arrived at all.
-// Gives up after 30 s without a connection or without a byte (see PageTimeouts).
+// Ends within the request's time-outs, and after at most ten redirects.
 Bytes web_request(const PageRequest& request);
 
-// The same request, with everything the transfer delivered: body, header block, status,
-// and the cause of a failure.
+// The same request on the engine, with everything the transfer delivered: body, header
+// block, status, and the cause of a failure.
+TransferResult web_request_result(TransferEngine& engine, const PageRequest& request);
 TransferResult web_request_result(const PageRequest& request);
-
-// How long a page request waits for its connection, and for the next byte once connected.
-struct PageTimeouts {
-    std::chrono::milliseconds connect{30'000};
-    std::chrono::milliseconds stall{30'000};
-};
-// For tests that must not wait the real time-outs; the program never changes them.
-void set_page_timeouts(PageTimeouts timeouts);
 
 }  // namespace strevo

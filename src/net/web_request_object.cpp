@@ -177,6 +177,8 @@ Transfer prepare_object_request(const ObjectRequest& request) {
     CURL* h = transfer.handle.get();
     if (h == nullptr) return transfer;
     apply_object(h, object);
+    transfer.deadline = request_deadline;
+    transfer.minimum_rate = request_minimum_rate;
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set_method_and_body(h, request);

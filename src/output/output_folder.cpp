@@ -13,13 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool write_new_file(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 }  // namespace
 
 std::string output_folder(std::string_view run_dir) {
@@ -58,18 +51,17 @@ std::string safe_keyword(std::string_view keyword) {
 
 std::string check_tag(bool checked) { return gbk(checked ? "_已检测" : "_未检测"); }
 
-OutputPaths output_paths(std::string_view run_dir, std::string_view safe, bool checked) {
-    const std::string folder = output_folder(run_dir);
+OutputPaths output_paths(std::string_view output_folder, std::string_view safe, bool checked) {
+    const std::string folder(output_folder);
     const std::string tag = check_tag(checked);
     const std::string name = std::string(safe) + tag;
     return {folder + gbk("Excel直播源_") + name + ".xlsx", folder + gbk("M3U直播源_") + name + ".m3u",
-            folder + gbk("TXT直播源_") + name + ".txt"};
+            folder + gbk("TXT直播源_") + name + ".txt", folder + gbk("报告_") + name + ".csv"};
 }
 
-bool write_whole_file(std::string_view path, std::string_view bytes) {
-    if (as_text(path).empty()) return false;
-    return replace_file(path_from_text(as_text(path)),
-                        [&](const fs::path& temporary) { return write_new_file(temporary, bytes); });
+FileWritten write_whole_file(std::string_view path, std::string_view bytes) {
+    if (as_text(path).empty()) return {std::make_error_code(std::errc::invalid_argument)};
+    return {replace_file(path_from_text(as_text(path)), bytes)};
 }
 
 }  // namespace strevo

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/run_directory.h"
 #include "text/code_page.h"
@@ -31,11 +32,20 @@ struct OutputPaths {
     std::string workbook;  // .../Excel直播源_<keyword>_<tag>.xlsx
     std::string playlist;  // .../M3U直播源_<keyword>_<tag>.m3u
     std::string list;      // .../TXT直播源_<keyword>_<tag>.txt
+    std::string report;    // .../报告_<keyword>_<tag>.csv
 };
-OutputPaths output_paths(std::string_view run_dir, std::string_view safe_keyword, bool checked);
+// The files' paths in the output folder (which ends with a separator).
+OutputPaths output_paths(std::string_view folder, std::string_view safe_keyword, bool checked);
 
-// Writes the bytes to a temporary file beside the target and renames it over the target,
-// so a failed write keeps an earlier file. An empty path writes nothing. True on success.
-bool write_whole_file(std::string_view path, std::string_view bytes);
+// Whether a file was written, and if not, why.
+struct FileWritten {
+    std::error_code error;
+    explicit operator bool() const { return !error; }
+};
+
+// Writes the bytes to a temporary file beside the target, flushes it to the disk and renames
+// it over the target, so a failed write keeps an earlier file and a crash or power cut
+// leaves the old file or the new one. An empty path writes nothing.
+FileWritten write_whole_file(std::string_view path, std::string_view bytes);
 
 }  // namespace strevo

@@ -1,7 +1,5 @@
 #include "output/run_output.h"
 
-#include "output/output_folder.h"
-#include "output/user_texts.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -46,33 +44,13 @@ void RunOutput::add_records(const std::vector<SourceEntry>& records) {
     for (size_t i = 0; i < records.size(); ++i) add_record(static_cast<int>(i) + 1, records[i]);
 }
 
-void RunOutput::finish(RunView& view, std::string_view run_dir) {
-    const std::string folder = output_folder(run_dir);
-    if (!folder_exists(folder)) create_folder_path(folder);
-    const std::string keyword = safe_keyword(view.keyword());
-
-    if (list_.empty()) {
-        view.set_status(user_text(UserText::idle));
-        view.show_message(user_text(UserText::info_title), user_text(UserText::nothing_kept),
-                          MessageIcon::information);
-        return;
-    }
-
-    const OutputPaths paths = output_paths(run_dir, keyword, view.check_validity());
+std::vector<std::string> RunOutput::save(const OutputPaths& paths) {
     std::vector<std::string> failed;
     if (book_.save(paths.workbook) == 0) failed.push_back(paths.workbook);
     if (!write_whole_file(paths.playlist, text_to_utf8(playlist_))) failed.push_back(paths.playlist);
     if (!write_whole_file(paths.list, text_to_utf8(list_))) failed.push_back(paths.list);
     book_.release();
-
-    if (failed.empty()) {
-        view.set_status(user_text(UserText::done));
-        return;
-    }
-    std::string message = user_text(UserText::cannot_write_files);
-    for (const auto& path : failed) message += "\r\n" + path;
-    view.set_status(user_text(UserText::save_failed));
-    view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
+    return failed;
 }
 
 }  // namespace strevo

@@ -1,12 +1,11 @@
 // The three output files of a run: the workbook rows, the playlist and the list, built
-// record by record, then the closing sequence that saves them.
+// record by record, then saved together.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "seams/run_view.h"
+#include "output/output_folder.h"
 #include "output/xl_binding.h"
 #include "search/page_parser.h"
 
@@ -14,6 +13,11 @@ namespace strevo {
 
 class RunOutput {
 public:
+    // The workbook is made with this library, which must outlive the output.
+    explicit RunOutput(const XlLibrary& library) : book_(library) {}
+    // Without a library: the playlist and the list only, the workbook is never made.
+    RunOutput() = default;
+
     // Creates the book with its sheet "直播源数据", the four column widths and the header row.
     void start_workbook();
     // Sheet row i (from 1), then the record's playlist entry and list line.
@@ -25,10 +29,9 @@ public:
     const std::string& list_text() const { return list_; }
     XlBook& book() { return book_; }
 
-    // The end of a run: makes the output folder, then either tells that nothing was found
-    // or saves the workbook, the playlist and the list and shows the completion text.
-    // Files that cannot be written are reported, never passed over.
-    void finish(RunView& view, std::string_view run_dir);
+    // Saves the workbook, the playlist and the list, in that order, each whole or not at all,
+    // then releases the book. The paths of the files that could not be written.
+    std::vector<std::string> save(const OutputPaths& paths);
 
 private:
     XlBook book_;

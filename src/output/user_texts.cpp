@@ -27,6 +27,11 @@ constexpr std::array<std::string_view, text_count> sources = {
 
     "请注意，关键词不能为空！\r\n请输入关键词后重试。",
     "无法连接搜索网站，请检查网络后重试。",
+    "搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。",
+    "搜索网站把请求转来转去（重定向超过 10 次），无法取得页面，请稍后重试。",
+    "还没有设置搜索网站。\r\n"
+    "请在软件所在的文件夹中的 strevo.ini 里写一行 site=https://主机[:端口]，\r\n"
+    "或者用 --site https://主机[:端口] 启动软件，然后再试。",
     "您输入的关键词没有任何搜索结果，\r\n请换一个后重试。",
     "抱歉，未筛选出您想要的有效的直播源，\r\n请确保您的关键词是合法的，\r\n然后增大搜索页数再试试吧。",
     "以下文件无法写入，请检查运行目录是否可写：",
@@ -34,6 +39,11 @@ constexpr std::array<std::string_view, text_count> sources = {
     "软件无法在它所在的文件夹中写入文件：\r\n{folder}\r\n"
     "软件每次启动都要在这里放置它的表格库文件，搜索结果也保存在这里。\r\n"
     "请把软件移到一个您可以写入的文件夹（例如您的主文件夹）后再打开。",
+    "软件无法写入它所需的文件：\r\n{file}\r\n原因：{cause}\r\n"
+    "软件每次启动都要在它所在的文件夹中放置表格库文件和清理脚本。请腾出空间或把软件移到别的文件夹后再打开。",
+    "磁盘已满",
+    "没有写入权限",
+    "写入出错（错误代码 {code}）",
 
     "用法：strevo [--site https://主机[:端口]]\r\n"
     "\r\n"
@@ -41,11 +51,36 @@ constexpr std::array<std::string_view, text_count> sources = {
     "  --help        显示本说明\r\n"
     "  --version     显示版本\r\n"
     "\r\n"
-    "没有 --site 时使用环境变量 STREVO_SITE 给出的地址，两者都没有时使用 {default_site}。",
+    "搜索网站依次取自 --site、环境变量 STREVO_SITE、软件所在文件夹中 strevo.ini 的 site= 行{built_in_site}。",
+    "用法：strevo-cli [选项]    无人值守地搜索一次，写出与窗口相同的文件\r\n"
+    "\r\n"
+    "  --keyword 关键词    要搜索的关键词（默认 CCTV）\r\n"
+    "  --pages 页数        最多读取的结果页数（默认 30）\r\n"
+    "  --family 类型       all、ipv6 或 ipv4：保留哪类地址（默认 all）\r\n"
+    "  --check             检测每个直播源是否有效；不写则不检测\r\n"
+    "  --order 顺序        address、station、time 或 resolution：按直播源、电视台、验证时间或清晰度排序（默认 address）\r\n"
+    "  --site 地址         搜索网站，例如 https://example.com 或 https://[::1]:8443\r\n"
+    "  --out 文件夹        文件保存到哪里（默认软件所在文件夹中的“整理好的直播源”）\r\n"
+    "  --help              显示本说明\r\n"
+    "  --version           显示版本\r\n"
+    "\r\n"
+    "每个状态都写成标准错误上的一行。退出码：0 文件已保存；1 软件所在的文件夹无法写入；2 参数有误；\r\n"
+    "3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；5 未设置或无法连接搜索网站；\r\n"
+    "6 有文件无法写入；7 表格库无法使用。\r\n"
+    "\r\n"
+    "搜索网站依次取自 --site、环境变量 STREVO_SITE、软件所在文件夹中 strevo.ini 的 site= 行{built_in_site}。",
+    "，都没有时使用 {site}",
+    "；都没有时无法搜索",
     "Strevo {version}",
-    "搜索网站地址不可用：{address}（来自 {origin}）\r\n"
-    "只接受 https://主机 或 https://主机:端口 形式的地址，不能带路径、查询或用户名。",
-    "--site 后面缺少搜索网站地址，例如 --site https://example.com",
+    "搜索网站地址不可用：{address}（来自 {origin}）\r\n{reason}",
+    "{file} 第 {line_number} 行的搜索网站地址不可用：\r\n{line}\r\n{reason}",
+    "地址必须以 https:// 开头。",
+    "地址不能带用户名或密码。",
+    "地址只能是 https://主机 或 https://主机:端口，不能带路径、查询或片段。",
+    "主机名不对：只能是域名、IPv4 地址或写在方括号里的 IPv6 地址。",
+    "端口必须是 1 到 65535 之间的数字。",
+    "{option} 后面缺少值。\r\n用 --help 查看用法。",
+    "{option} 不接受 {value}，只能是 {choices}。",
     "无法识别的参数：{argument}\r\n用 --help 查看用法。",
 };
 

@@ -28,16 +28,33 @@ enum class UserText {
     // Message box texts.
     empty_keyword,
     site_unreachable,
+    site_too_slow,
+    site_redirect_loop,
+    site_not_set,
     no_results,
     nothing_kept,
     cannot_write_files,        // followed by one path per line
     missing_library_function,  // slots {library} {function}
     run_folder_unwritable,     // slots {folder}
+    program_file_unwritten,    // slots {file} {cause}
+    disk_full,
+    no_write_permission,
+    write_error,               // slots {code}
     // Starting from a terminal.
-    usage,                     // slots {default_site}
+    usage,                     // slots {built_in_site}
+    usage_unattended,          // slots {built_in_site}
+    built_in_site,             // slots {site}
+    no_built_in_site,
     version,                   // slots {version}
-    site_refused,              // slots {address} {origin}
-    site_missing,
+    site_refused,              // slots {address} {origin} {reason}
+    settings_site_refused,     // slots {file} {line_number} {line} {reason}
+    site_not_https,
+    site_user_info,
+    site_path,
+    site_bad_host,
+    site_bad_port,
+    option_value_missing,      // slots {option}
+    bad_choice,                // slots {option} {value} {choices}
     unknown_argument,          // slots {argument}
     count
 };

@@ -1,103 +1,12 @@
 #include "output/xl_binding.h"
 
-#include <cstdio>
-
-#include "output/output_folder.h"
-#include "output/user_texts.h"
-#include "platform/file_path.h"
-#include "platform/library.h"
-#include "platform/program_files.h"
-#include "platform/run_directory.h"
+#include "output/xl_functions.h"
 #include "text/code_page.h"
 #include "text/split.h"
 #include "text/text_search.h"
-#include "xl/xl.h"
 
 namespace strevo {
 namespace {
-
-// Every library function the binding calls, typed from the library's own header: a
-// function whose signature changes there no longer fits here.
-struct XlFunctions {
-    decltype(&xlCreateBookCW) create_book;
-    decltype(&xlCreateXMLBookCW) create_xml_book;
-    decltype(&xlBookSetRgbModeW) book_set_rgb_mode;
-    decltype(&xlBookReleaseW) book_release;
-    decltype(&xlBookSheetCountW) book_sheet_count;
-    decltype(&xlBookActiveSheetW) book_active_sheet;
-    decltype(&xlBookGetSheetNameW) book_get_sheet_name;
-    decltype(&xlBookAddSheetW) book_add_sheet;
-    decltype(&xlBookGetSheetW) book_get_sheet;
-    decltype(&xlBookSaveW) book_save;
-    decltype(&xlSheetAddrToRowColW) sheet_addr_to_row_col;
-    decltype(&xlSheetSetColW) sheet_set_col;
-    decltype(&xlSheetWriteStrW) sheet_write_str;
-};
-
-struct LoadedFunctions {
-    LoadedLibrary library;
-    XlFunctions functions{};
-    std::optional<XlLoadError> error;
-};
-
-// Looks one function up by its exported name; after the first one missing, none.
-template <typename Function>
-void look_up(LoadedFunctions& loaded, Function& function, const char* name) {
-    if (loaded.error) return;
-    function = reinterpret_cast<Function>(loaded.library.symbol(name));
-    if (function == nullptr) loaded.error = XlLoadError{loaded.library.loaded(), name};
-}
-
-LoadedFunctions load(const std::filesystem::path& file) {
-    LoadedFunctions loaded{LoadedLibrary(file)};
-    XlFunctions& f = loaded.functions;
-    look_up(loaded, f.create_book, "xlCreateBookCW");
-    look_up(loaded, f.create_xml_book, "xlCreateXMLBookCW");
-    look_up(loaded, f.book_set_rgb_mode, "xlBookSetRgbModeW");
-    look_up(loaded, f.book_release, "xlBookReleaseW");
-    look_up(loaded, f.book_sheet_count, "xlBookSheetCountW");
-    look_up(loaded, f.book_active_sheet, "xlBookActiveSheetW");
-    look_up(loaded, f.book_get_sheet_name, "xlBookGetSheetNameW");
-    look_up(loaded, f.book_add_sheet, "xlBookAddSheetW");
-    look_up(loaded, f.book_get_sheet, "xlBookGetSheetW");
-    look_up(loaded, f.book_save, "xlBookSaveW");
-    look_up(loaded, f.sheet_addr_to_row_col, "xlSheetAddrToRowColW");
-    look_up(loaded, f.sheet_set_col, "xlSheetSetColW");
-    look_up(loaded, f.sheet_write_str, "xlSheetWriteStrW");
-    return loaded;
-}
-
-std::function<void(const XlLoadError&)>& failure_handler() {
-    static std::function<void(const XlLoadError&)> handler;
-    return handler;
-}
-
-std::function<void(const std::string&)>& preparer() {
-    static std::function<void(const std::string&)> prepare;
-    return prepare;
-}
-
-void report(const XlLoadError& error) {
-    if (failure_handler()) {
-        failure_handler()(error);
-    } else {
-        std::fprintf(stderr, "%s\n", text_to_utf8(error.message()).c_str());
-    }
-}
-
-// The program's own copy beside it first, then the system's search; loaded and checked
-// once. nullptr when the binding cannot be used.
-const XlFunctions* functions() {
-    static const LoadedFunctions loaded = [] {
-        const std::string beside_program = run_directory() + "/" + std::string(library_file_name());
-        if (preparer()) preparer()(beside_program);
-        LoadedFunctions found = load(path_from_text(beside_program));
-        if (!found.library.loaded()) found = load(std::filesystem::path(library_file_name()));
-        if (found.error) report(*found.error);
-        return found;
-    }();
-    return loaded.error ? nullptr : &loaded.functions;
-}
 
 void* as_pointer(XlHandle handle) { return reinterpret_cast<void*>(handle); }
 XlHandle as_handle(void* pointer) { return reinterpret_cast<XlHandle>(pointer); }
@@ -125,25 +34,10 @@ int column_of(const XlFunctions& f, XlHandle sheet, std::string_view address) {
 
 }  // namespace
 
-std::string XlLoadError::message() const {
-    return user_text(UserText::missing_library_function, {{"library", library_file_name()}, {"function", function}});
-}
-
-std::optional<XlLoadError> check_xl_library(const std::filesystem::path& file) { return load(file).error; }
-
-void set_library_failure_handler(std::function<void(const XlLoadError&)> handler) {
-    failure_handler() = std::move(handler);
-}
-
-void set_library_preparer(std::function<void(const std::string&)> prepare) {
-    preparer() = std::move(prepare);
-}
-
 std::optional<std::u16string> text_to_wide(std::string_view text) {
     if (as_text(text).empty()) return std::u16string();
     std::u16string wide = multibyte_to_utf16(text, code_page_gbk);
     if (wide.empty()) return std::nullopt;
-    wide.pop_back();  // the terminating unit; c_str() supplies it
     return wide;
 }
 
@@ -154,7 +48,7 @@ std::string wide_to_text(const char16_t* wide) {
 
 bool XlBook::create(XlBookKind new_kind) {
     release();
-    const XlFunctions* f = functions();
+    const XlFunctions* f = library_;
     if (f == nullptr) return false;
     handle_ = as_handle(new_kind == XlBookKind::binary ? f->create_book() : f->create_xml_book());
     kind_ = new_kind;
@@ -164,17 +58,17 @@ bool XlBook::create(XlBookKind new_kind) {
 
 void XlBook::release() {
     if (!holds_book()) return;
-    functions()->book_release(as_pointer(handle_));
+    library_->book_release(as_pointer(handle_));
     handle_ = 0;
 }
 
 int XlBook::sheet_count() const {
-    return holds_book() ? functions()->book_sheet_count(as_pointer(handle_)) : 0;
+    return holds_book() ? library_->book_sheet_count(as_pointer(handle_)) : 0;
 }
 
 int XlBook::sheet_index(std::string_view name) const {
     if (!holds_book()) return -1;
-    const XlFunctions& f = *functions();
+    const XlFunctions& f = *library_;
     const auto name_of = [&](int index) { return wide_to_text(f.book_get_sheet_name(as_pointer(handle_), index)); };
     const int active = f.book_active_sheet(as_pointer(handle_));
     const int count = sheet_count();
@@ -187,20 +81,20 @@ int XlBook::sheet_index(std::string_view name) const {
 
 XlSheet XlBook::add_sheet(std::string& name, const XlSheet& init) {
     if (!holds_book()) return {};
-    const XlFunctions& f = *functions();
+    const XlFunctions& f = *library_;
     if (sheet_index(name) != -1) name = "Sheet" + std::to_string(sheet_count() + 1);
     const auto wide = text_to_wide(name);
     void* sheet = f.book_add_sheet(as_pointer(handle_), wide_or_null(wide), as_pointer(init.handle()));
     // The colour mode is set again once a sheet has joined the book: a library that keeps the
     // mode per sheet, or resets it when a sheet is added, still leaves the whole book in RGB.
     f.book_set_rgb_mode(as_pointer(handle_), 1);
-    return {as_handle(sheet), handle_};
+    return {library_, as_handle(sheet), handle_};
 }
 
 XlSheet XlBook::get_sheet(int index) const {
     if (!holds_book()) return {};
     if (index > sheet_count()) index = -1;
-    return {as_handle(functions()->book_get_sheet(as_pointer(handle_), index)), handle_};
+    return {library_, as_handle(library_->book_get_sheet(as_pointer(handle_), index)), handle_};
 }
 
 int XlBook::save(std::string_view path) {
@@ -212,13 +106,13 @@ int XlBook::save(std::string_view path) {
     std::string full_path(path);
     if (!has_extension(full_path)) full_path += kind_ == XlBookKind::binary ? ".xls" : ".xlsx";
     const auto wide = text_to_wide(full_path);
-    return functions()->book_save(as_pointer(handle_), wide_or_null(wide));
+    return library_->book_save(as_pointer(handle_), wide_or_null(wide));
 }
 
 // A book exists only when the library loaded, so a sheet's calls find the functions there.
 int XlSheet::set_col(std::string_view range, double width, bool hidden) const {
     if (handle_ == 0) return 0;
-    const XlFunctions& f = *functions();
+    const XlFunctions& f = *library_;
     const std::string upper = text_upper(range);
     // "A" alone and "A:B" alike: doubling the range gives at least two pieces either way.
     const std::vector<std::string> pieces = split_nonempty(text_to_half_width(upper + ":" + upper), ":");
@@ -230,7 +124,7 @@ int XlSheet::set_col(std::string_view range, double width, bool hidden) const {
 int XlSheet::write_str(int row, int col, std::string_view text) const {
     if (handle_ == 0) return 0;
     const auto wide = text_to_wide(text);
-    return functions()->sheet_write_str(as_pointer(handle_), row, col, wide_or_null(wide), nullptr);
+    return library_->sheet_write_str(as_pointer(handle_), row, col, wide_or_null(wide), nullptr);
 }
 
 }  // namespace strevo

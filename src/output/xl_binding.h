@@ -1,41 +1,16 @@
 // XlBook and XlSheet: the program's binding to the spreadsheet library (libxl.so,
-// libxl.dll), whose functions are looked up by name when the binding is first used.
+// libxl.dll), found and loaded by XlLibrary. A book calls the library it was made with.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "output/xl_library.h"
+
 namespace strevo {
-
-// Why the binding cannot use the library: the library file could not be loaded, or it lacks
-// a function the binding calls.
-struct XlLoadError {
-    bool library_loaded = false;
-    std::string function;  // the first function that could not be found
-
-    // "无法从 libxl.dll 中找到函数 xlBookSaveW。", as a code-page-936 text.
-    std::string message() const;
-};
-
-// Loads the library file and looks up every function the binding calls; what is missing
-// when something is. The binding checks its own copy this way at its first use.
-std::optional<XlLoadError> check_xl_library(const std::filesystem::path& file);
-
-// Runs once, when the binding is first used and the library or one of its functions cannot
-// be found; the program decides what follows (the window shows the message and ends the
-// program). Whatever it decides, the binding's calls then answer as for an invalid book.
-// Without a handler the message goes to standard error.
-void set_library_failure_handler(std::function<void(const XlLoadError& error)> handler);
-
-// Runs once, just before the library is first loaded, given the path it is loaded from: the
-// program puts its own copy back there if the file has gone (another copy of the program
-// that closed meanwhile removes it).
-void set_library_preparer(std::function<void(const std::string& path)> preparer);
 
 using XlHandle = std::intptr_t;
 
@@ -43,7 +18,8 @@ using XlHandle = std::intptr_t;
 class XlSheet {
 public:
     XlSheet() = default;
-    XlSheet(XlHandle handle, XlHandle book) : handle_(handle), book_(book) {}
+    XlSheet(const XlFunctions* library, XlHandle handle, XlHandle book)
+        : library_(library), handle_(handle), book_(book) {}
 
     XlHandle handle() const { return handle_; }
     // range is a column text such as "A:A", "C" or "a:c", full-width letters allowed.
@@ -51,6 +27,7 @@ public:
     int write_str(int row, int col, std::string_view text) const;
 
 private:
+    const XlFunctions* library_ = nullptr;
     XlHandle handle_ = 0;
     XlHandle book_ = 0;
 };
@@ -62,14 +39,19 @@ enum class XlBookKind {
 
 class XlBook {
 public:
+    // A book without a library never holds a book: create() fails.
     XlBook() = default;
+    // The library must outlive the book.
+    explicit XlBook(const XlLibrary& library) : library_(library.functions()) {}
     ~XlBook() { release(); }
     XlBook(const XlBook&) = delete;
     XlBook& operator=(const XlBook&) = delete;
-    XlBook(XlBook&& other) noexcept : handle_(std::exchange(other.handle_, 0)), kind_(other.kind_) {}
+    XlBook(XlBook&& other) noexcept
+        : library_(other.library_), handle_(std::exchange(other.handle_, 0)), kind_(other.kind_) {}
     XlBook& operator=(XlBook&& other) noexcept {
         if (this != &other) {
             release();
+            library_ = other.library_;
             handle_ = std::exchange(other.handle_, 0);
             kind_ = other.kind_;
         }
@@ -91,6 +73,7 @@ public:
     int save(std::string_view path);
 
 private:
+    const XlFunctions* library_ = nullptr;
     XlHandle handle_ = 0;
     XlBookKind kind_ = XlBookKind::binary;
 };

@@ -39,15 +39,13 @@ bool SourceLines::is_duplicate(std::string_view address) const {
     return addresses_.contains(std::string(address));
 }
 
+std::string source_line(const SourceEntry& entry) {
+    return clean_channel(entry.channel) + ',' + entry.address + ',' + without_line_breaks(entry.checked_at) + ',' +
+           without_line_breaks(entry.resolution) + "\r\n";
+}
+
 void SourceLines::append_line(const SourceEntry& entry) {
-    text_ += clean_channel(entry.channel);
-    text_ += ',';
-    text_ += entry.address;
-    text_ += ',';
-    text_ += without_line_breaks(entry.checked_at);
-    text_ += ',';
-    text_ += without_line_breaks(entry.resolution);
-    text_ += "\r\n";
+    text_ += source_line(entry);
     addresses_.insert(entry.address);
 }
 

@@ -29,13 +29,17 @@ bool is_stream_address(std::string_view address);
 // channel was empty ("未知"), whichever field was missing; fewer give none.
 std::optional<SourceEntry> read_source_line(std::string_view line);
 
+// The line an entry gives, CR LF included: the cleaned channel, the address, the time and
+// the resolution, comma-separated; line breaks inside the fields are dropped, as each would
+// start a line of its own.
+std::string source_line(const SourceEntry& entry);
+
 class SourceLines {
 public:
     // Whether the address was kept already, compared as a whole address with the kept
     // addresses (a prefix of a longer kept address is not a repeat).
     bool is_duplicate(std::string_view address) const;
-    // One line, whatever the fields hold: line breaks inside the channel, the time or the
-    // resolution are dropped, as each would start a line of its own.
+    // The entry's line, whatever its fields hold.
     void append_line(const SourceEntry& entry);
     const std::string& text() const { return text_; }
 

@@ -3,8 +3,9 @@
 // until the awaited thing happens.
 //
 // The window installs a pump; without one, processing events does nothing and a wait is a
-// plain sleep or a wait for network activity, which is what tests and tools get. The
-// network engine installs itself as the background work the first time it is used.
+// plain sleep or a wait for network activity, which is what tests and tools get. Every
+// network engine adds itself as background work for as long as it exists, so a run's
+// transfers go on while a nested run (a click during a wait) waits for its own.
 #pragma once
 
 #include <chrono>
@@ -35,7 +36,9 @@ class BackgroundWork {
 
 // Installs the pump (nullptr removes it); the caller keeps ownership.
 void install_event_pump(EventPump* pump);
-void install_background_work(BackgroundWork* work);
+// Every wait drives the work from now on, until it is removed; the caller keeps ownership.
+void add_background_work(BackgroundWork* work);
+void remove_background_work(BackgroundWork* work);
 
 void process_pending_events();
 

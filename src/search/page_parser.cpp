@@ -36,6 +36,14 @@ ResultLists cut_result_lists(std::string_view page_text) {
     return lists;
 }
 
+int count_results(std::string_view page_text) {
+    int count = 0;
+    for (int at = find_text(page_text, name_left); at != -1;
+         at = find_text(page_text, name_left, at + static_cast<int>(name_left.size())))
+        ++count;
+    return count;
+}
+
 int ResultLists::complete_entry_count() const {
     return static_cast<int>(std::min({names.size(), addresses.size(), times.size()}));
 }

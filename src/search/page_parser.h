@@ -34,6 +34,10 @@ struct ResultLists {
 
 ResultLists cut_result_lists(std::string_view page_text);
 
+// How many results a part of the page text lists: its channel-name markers, each of which
+// starts one entry.
+int count_results(std::string_view page_text);
+
 // The text "未知" ("unknown") in code page 936.
 const std::string& unknown_text();
 

@@ -1,7 +1,6 @@
 #include "search/stream_probe.h"
 
-#include <string>
-
+#include "net/probe_transfer.h"
 #include "net/url_check_head.h"
 #include "net/web_request_object.h"
 #include "text/text_search.h"
@@ -28,50 +27,105 @@ Transfer prepare_playlist_fetch(std::string_view address) {
 // Opens the address the way a browser would start to, and stops as soon as the server has
 // answered: the headers of an HTTP answer, or the first byte of anything else.
 Transfer prepare_plain_open(std::string_view address) {
-    Transfer transfer = new_transfer(std::string(address));
-    CURL* h = transfer.handle.get();
-    if (h == nullptr) return transfer;
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5'000L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10'000L);
+    Transfer transfer = new_probe_transfer(address, "http,https,ftp");
     transfer.stop_after_headers = true;
     transfer.body_complete = [](std::string_view) { return true; };
     return transfer;
 }
 
+ProbeFailure failure_of(const TransferResult& result) {
+    if (result.too_large) return ProbeFailure::too_large;
+    if (result.too_slow) return ProbeFailure::too_slow;
+    switch (result.code) {
+        case CURLE_COULDNT_CONNECT: return ProbeFailure::refused;
+        case CURLE_OPERATION_TIMEDOUT: return ProbeFailure::timed_out;
+        case CURLE_COULDNT_RESOLVE_HOST: return ProbeFailure::unresolved;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION: return ProbeFailure::tls;
+        case CURLE_UNSUPPORTED_PROTOCOL: return ProbeFailure::unsupported_scheme;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR: return ProbeFailure::closed;
+        case CURLE_TOO_MANY_REDIRECTS: return ProbeFailure::too_many_redirects;
+        default: return ProbeFailure::other;
+    }
+}
+
+ProbeVerdict failed(const TransferResult& result, ProbeFailure failure) {
+    return {.alive = false, .failure = failure, .status = result.status, .took = result.took};
+}
+
+ProbeVerdict passed(const TransferResult& result) {
+    return {.alive = true, .status = result.status, .took = result.took};
+}
+
 }  // namespace
 
-StreamProbe StreamProbe::start(std::string_view address) {
-    if (find_text(address, ".m3u") > 0)
-        return {Kind::playlist, PendingTransfer(prepare_playlist_fetch(address))};
-    if (find_text(address, ".flv") > 0)
-        return {Kind::flash_video, PendingTransfer(prepare_head_check(address))};
-    Transfer open = prepare_plain_open(address);
-    if (!open.handle) {  // no client to test with: let the address through
-        StreamProbe probe(Kind::plain, PendingTransfer());
+StreamProbe::StreamProbe(TransferEngine& engine, std::string_view address, Kind kind)
+    : engine_(&engine), address_(address), kind_(kind) {}
+
+StreamProbe StreamProbe::start(TransferEngine& engine, std::string_view address) {
+    const Kind kind = find_text(address, ".m3u") > 0   ? Kind::playlist
+                      : find_text(address, ".flv") > 0 ? Kind::flash_video
+                                                        : Kind::plain;
+    StreamProbe probe(engine, address, kind);
+    Transfer transfer = probe.prepare();
+    if (!transfer.handle && kind == Kind::plain) {  // no client to test with: let the address through
         probe.needs_transfer_ = false;
         return probe;
     }
-    return {Kind::plain, PendingTransfer(std::move(open))};
+    probe.transfer_ = PendingTransfer(engine, std::move(transfer));
+    return probe;
 }
 
-bool StreamProbe::verdict() {
-    if (!needs_transfer_) return true;
-    if (!transfer_.started()) return false;
-    TransferResult result = transfer_.take();
+Transfer StreamProbe::prepare() const {
     switch (kind_) {
-        case Kind::playlist:
-            return find_text(as_text(object_request_body(std::move(result))), playlist_mark) > 0;
-        case Kind::flash_video:
-            return head_check_passed(result);
-        case Kind::plain:
-            return result.succeeded();
+        case Kind::playlist: return prepare_playlist_fetch(address_);
+        case Kind::flash_video: return prepare_head_check(address_);
+        case Kind::plain: break;
     }
-    return false;
+    return prepare_plain_open(address_);
+}
+
+ProbeVerdict StreamProbe::verdict() {
+    if (!needs_transfer_) return {.alive = true};
+    if (!transfer_.started()) return {.failure = ProbeFailure::other};
+    TransferResult result = transfer_.take();
+    const bool crowded = result.crowded;
+    ProbeVerdict first = judge(std::move(result));
+    first.requests = 1;
+    if (first.alive || !crowded) return first;
+
+    Transfer again = prepare();
+    again.alone_on_host = true;
+    ProbeVerdict second = judge(run_transfer(*engine_, std::move(again)));
+    second.requests = 2;
+    return second;
+}
+
+ProbeVerdict StreamProbe::judge(TransferResult result) const {
+    switch (kind_) {
+        case Kind::playlist: {
+            if (!result.succeeded()) return failed(result, failure_of(result));
+            if (find_text(as_text(result.body), playlist_mark) > 0) return passed(result);
+            return failed(result, result.status >= 400 ? ProbeFailure::http_status : ProbeFailure::not_playlist);
+        }
+        case Kind::flash_video:
+            if (head_check_passed(result)) return passed(result);
+            return failed(result, result.succeeded() ? ProbeFailure::http_status : failure_of(result));
+        case Kind::plain:
+            return result.succeeded() ? passed(result) : failed(result, failure_of(result));
+    }
+    return failed(result, ProbeFailure::other);
+}
+
+ProbeVerdict probe_stream(std::string_view address) {
+    TransferEngine engine;
+    return StreamProbe::start(engine, address).verdict();
 }
 
 bool stream_is_valid(std::string_view address) {
-    return StreamProbe::start(address).verdict();
+    return probe_stream(address).alive;
 }
 
 }  // namespace strevo

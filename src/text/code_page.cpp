@@ -34,7 +34,6 @@ std::u16string multibyte_to_utf16(std::string_view bytes, int code_page) {
     if (input.empty()) return {};
     std::optional<std::u16string> result = code_page_to_utf16(input, resolved(code_page));
     if (!result) return {};
-    result->push_back(u'\0');
     return std::move(*result);
 }
 

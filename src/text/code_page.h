@@ -1,20 +1,19 @@
 // Code pages of the program's texts and the conversions at their edges.
 //
 // Every text inside the program is a std::string of code-page-936 (GBK) bytes. A "text"
-// ends at its first zero byte; a byte buffer (Bytes) may hold zero bytes. A UTF-16 buffer
-// as produced here ends with one zero unit; consumers stop at the first zero unit, so a
-// buffer with or without it converts alike.
+// ends at its first zero byte; a byte buffer (Bytes) may hold zero bytes. A UTF-16 text as
+// produced here holds no zero unit (std::u16string::c_str() gives the terminated form);
+// consumers stop at the first zero unit.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/code_pages.h"
+
 namespace strevo {
 
 using Bytes = std::string;
-
-inline constexpr int code_page_gbk = 936;
-inline constexpr int code_page_utf8 = 65001;
 
 // The process-wide code page of all texts; set to 936 at start-up.
 void set_program_code_page(int code_page);

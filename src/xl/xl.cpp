@@ -176,9 +176,10 @@ int xlBookSaveW(BookHandle handle, const XlChar* path) {
     const std::string target = utf8_of(path);
     const auto written = [&](const std::filesystem::path& temporary) {
         const std::u8string name = temporary.u8string();
-        return write_xlsx(*book, std::string(name.begin(), name.end()));
+        if (write_xlsx(*book, std::string(name.begin(), name.end()))) return std::error_code();
+        return std::make_error_code(std::errc::io_error);
     };
-    return strevo::replace_file(std::filesystem::path(std::u8string(target.begin(), target.end())), written) ? 1 : 0;
+    return strevo::replace_file(std::filesystem::path(std::u8string(target.begin(), target.end())), written) ? 0 : 1;
 }
 
 void xlSheetAddrToRowColW(SheetHandle handle, const XlChar* address, int* row, int* col,

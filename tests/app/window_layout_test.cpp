@@ -3,70 +3,62 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
+
+#include "app/window_layout_snapshot.h"
 
 namespace strevo {
 namespace {
 
-TEST(WindowLayout, HoldsEveryControlWithItsTextDefaultParentAndPlace) {
+std::string_view kind_name(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::label: return "label";
+        case ControlKind::edit: return "edit";
+        case ControlKind::button: return "button";
+        case ControlKind::group_box: return "group_box";
+        case ControlKind::radio_button: return "radio_button";
+    }
+    return "?";
+}
+
+// The table as text, one control a line: name, kind, text, parent, place, checked.
+std::string snapshot_of(const WindowLayout& layout) {
+    std::ostringstream out;
+    out << layout.client_width << "x" << layout.client_height << "\n";
+    for (const ControlLayout& c : layout.controls) {
+        const Place& p = c.place;
+        out << c.name << "|" << kind_name(c.kind) << "|" << c.text << "|" << c.parent << "|" << p.left << ","
+            << p.top << "," << p.width << "," << p.height << (c.checked ? "|checked" : "") << "\n";
+    }
+    return out.str();
+}
+
+// The whole table against a snapshot of it (window_layout.snapshot): a change to any control
+// shows up as a change of that file.
+TEST(WindowLayout, MatchesItsSnapshot) {
     const WindowLayout& layout = main_window_layout();
-    EXPECT_EQ(layout.title, "Strevo1.6");
-    EXPECT_EQ(layout.client_width, 494);
-    EXPECT_EQ(layout.client_height, 350);
-    struct Control {
-        const char* name;
-        ControlKind kind;
-        const char* text;
-        const char* parent;
-        Place place;
-        bool checked = false;
-    };
-    using enum ControlKind;
-    const Control expected[] = {
-        {"透明标签_工作状态", label, "工作状态：", "", {7, 8, 56, 26}},
-        {"标签_工作状态显示", label, "等待任务···", "", {67, 8, 420, 26}},
-        {"透明标签_关键词", label, "关 键 词：", "", {7, 42, 57, 26}},
-        {"编辑框_关键词", edit, "CCTV", "", {68, 42, 204, 26}},
-        {"透明标签_搜索页数", label, "搜索页数：", "", {279, 42, 52, 26}},
-        {"编辑框_欲取页数", edit, "30", "", {340, 42, 50, 26}},
-        {"按钮_一键取直播源", button, "一键取直播源", "", {397, 42, 90, 81}},
-        {"分组框_搜索规则", group_box, "搜索规则", "", {7, 75, 264, 48}},
-        {"单选框_取全部源", radio_button, "取全部源", "分组框_搜索规则", {10, 18, 71, 20}, true},
-        {"单选框_只取IPV6源", radio_button, "只取IPV6源", "分组框_搜索规则", {83, 18, 80, 20}},
-        {"单选框_只取IPV4源", radio_button, "只取IPV4源", "分组框_搜索规则", {168, 18, 80, 20}},
-        {"分组框_是否检测有效性", group_box, "是否检测有效性", "", {280, 75, 110, 48}},
-        {"单选框_检测", radio_button, "是", "分组框_是否检测有效性", {10, 18, 30, 20}, true},
-        {"单选框_不检测", radio_button, "否", "分组框_是否检测有效性", {66, 18, 30, 20}},
-        {"分组框_排序规则", group_box, "排序规则", "", {7, 128, 480, 48}},
-        {"单选框_按直播源排序", radio_button, "按直播源排序", "分组框_排序规则", {10, 18, 95, 20}, true},
-        {"单选框_按电视台排序", radio_button, "按电视台排序", "分组框_排序规则", {123, 18, 95, 20}},
-        {"单选框_按验证时间排序", radio_button, "按验证时间排序", "分组框_排序规则", {244, 18, 105, 20}},
-        {"单选框_按清晰度排序", radio_button, "按清晰度排序", "分组框_排序规则", {372, 18, 95, 20}},
-        {"分组框_小技巧", group_box, "小技巧", "", {7, 181, 480, 77}},
-        {"透明标签", label, "1.如输入“CCTV”即可搜索出所有央视频道，如输入“卫视”即可搜索出所有卫视频道。",
-         "分组框_小技巧", {10, 15, 462, 20}},
-        {"透明标签2", label, "2.还可输入直播源网址的一部分如IPV6网址前半部分“2409:8087:74F1:0021”即可搜索",
-         "分组框_小技巧", {10, 33, 462, 20}},
-        {"透明标签3", label, "出包含此网址的一组直播源。", "分组框_小技巧", {22, 51, 220, 20}},
-        {"分组框_免责声明", group_box, "免责声明", "", {7, 263, 480, 80}},
-        {"透明标签5", label, "1.本工具仅供技术交流使用，请遵守相关法律，全部使用责任由使用者本人承担！",
-         "分组框_免责声明", {10, 15, 462, 20}},
-        {"透明标签4", label, "2.本软件基于网络开放平台制作，承诺为VIP用户提供永久免费更新服务，但由于不可抗",
-         "分组框_免责声明", {10, 33, 462, 20}},
-        {"透明标签1", label, "力包括不限于搜索平台倒闭等原因，本软件可停止服务并免于被追责，特此声明。",
-         "分组框_免责声明", {22, 51, 430, 20}},
-    };
-    ASSERT_EQ(layout.controls.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(layout.title, "Strevo" STREVO_VERSION);
+    EXPECT_EQ(snapshot_of(layout), layout_snapshot);
+}
+
+// What a window built from the table relies on, whatever the places are.
+TEST(WindowLayout, EveryControlHasItsOwnNameAndSitsInsideWhatHoldsIt) {
+    const WindowLayout& layout = main_window_layout();
+    std::set<std::string_view> names;
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlLayout& c = layout.controls[i];
-        const Control& e = expected[i];
-        EXPECT_EQ(c.name, e.name);
-        EXPECT_EQ(c.kind, e.kind) << e.name;
-        EXPECT_EQ(c.text, e.text) << e.name;
-        EXPECT_EQ(c.parent, e.parent) << e.name;
-        EXPECT_EQ(c.place, e.place) << e.name;
-        EXPECT_EQ(c.checked, e.checked) << e.name;
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        EXPECT_GT(c.place.width, 0) << c.name;
+        EXPECT_GT(c.place.height, 0) << c.name;
+        const Place outer = c.parent.empty() ? Place{0, 0, layout.client_width, layout.client_height}
+                                             : Place{0, 0, layout.find(c.parent)->place.width,
+                                                     layout.find(c.parent)->place.height};
+        EXPECT_GE(c.place.left, outer.left) << c.name;
+        EXPECT_GE(c.place.top, outer.top) << c.name;
+        EXPECT_LE(c.place.right(), outer.right()) << c.name;
+        EXPECT_LE(c.place.bottom(), outer.bottom()) << c.name;
     }
 }
 

@@ -25,12 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // Probes the addresses as the program does when it runs ahead: all started at once, the
-// network engine running up to 32 at a time, at most 6 to one host and port.
+// network engine running up to 32 at a time, as many to one host and port as it takes.
 std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
+    TransferEngine engine;
     std::vector<StreamProbe> probes;
-    for (const auto& address : addresses) probes.push_back(StreamProbe::start(address));
+    for (const auto& address : addresses) probes.push_back(StreamProbe::start(engine, address));
     std::vector<bool> verdicts;
-    for (auto& probe : probes) verdicts.push_back(probe.verdict());
+    for (auto& probe : probes) verdicts.push_back(probe.verdict().alive);
     return verdicts;
 }
 

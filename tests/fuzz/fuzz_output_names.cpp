@@ -19,12 +19,12 @@ bool allowed_in_name(char16_t c) {
 void check_names(std::string_view keyword, bool checked) {
     const std::string safe = safe_keyword(keyword);
     const std::string folder = output_folder("/r");
-    const OutputPaths paths = output_paths("/r", safe, checked);
+    const OutputPaths paths = output_paths(folder, safe, checked);
     for (const std::string* path : {&paths.workbook, &paths.playlist, &paths.list}) {
         require(path->starts_with(folder), "files go to the output folder");
         const std::u16string name = text_to_utf16(std::string_view(*path).substr(folder.size()));
-        require(!name.empty() && name.find(u'\0') == name.size() - 1, "a name converts whole");
-        for (size_t i = 0; i + 1 < name.size(); ++i) {
+        require(!name.empty() && name.find(u'\0') == std::u16string::npos, "a name converts whole");
+        for (size_t i = 0; i < name.size(); ++i) {
             require(allowed_in_name(name[i]), "a file name holds no separator or forbidden character");
         }
     }

@@ -121,15 +121,16 @@ TEST(WebRequest, FailuresGiveAnEmptyBodyAndNoHeaders) {
     EXPECT_EQ(headers, "");
 }
 
-TEST(WebRequest, ServerThatNeverAnswersEndsAfterTheStallTimeOut) {
+TEST(WebRequest, ServerThatNeverAnswersEndsWhenNothingArrivesForAWhile) {
     RawServer silent([](const std::string&) { return std::nullopt; });
-    set_page_timeouts({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(1)});
     const auto start = std::chrono::steady_clock::now();
     std::string headers;
-    EXPECT_EQ(web_request({.url = silent.url("/"), .headers_out = &headers}), "");
+    EXPECT_EQ(web_request({.url = silent.url("/"),
+                           .headers_out = &headers,
+                           .timeouts = {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}}}),
+              "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(headers, "");
-    set_page_timeouts({});
 }
 
 TEST(UrlCheckHead, YesOnlyForStatus200) {

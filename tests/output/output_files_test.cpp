@@ -10,7 +10,7 @@
 #include "output/output_folder.h"
 #include "output/run_output.h"
 #include "platform/file_path.h"
-#include "support/fake_view.h"
+#include "support/built_library.h"
 #include "support/read_file.h"
 #include "text/code_page.h"
 
@@ -36,15 +36,20 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     RunOutput output_with(const std::vector<SourceEntry>& records) {
-        RunOutput output;
+        RunOutput output(test::built_library());
         output.start_workbook();
         output.add_records(records);
         return output;
     }
+    // Saves as a run does, into the run directory's output folder; the files not written.
+    std::vector<std::string> save(RunOutput output, std::string_view keyword, bool checked = true) {
+        const std::string folder = output_folder(run_dir);
+        create_folder_path(folder);
+        return output.save(output_paths(folder, safe_keyword(keyword), checked));
+    }
 
     fs::path root;
     std::string run_dir;
-    test::FakeView view;
 };
 
 TEST(OutputNames, SafeKeywordAndTags) {
@@ -52,28 +57,28 @@ TEST(OutputNames, SafeKeywordAndTags) {
     EXPECT_EQ(safe_keyword("<>*|:\"?/\\"), "");
     EXPECT_EQ(safe_keyword(gbk("卫视 Ｘ")), gbk("卫视 Ｘ"));
     EXPECT_EQ(safe_keyword("\x81\x5C|x"), "\x81\x5Cx");  // a trail byte 5C is no backslash
-    const OutputPaths checked = output_paths("/r", "CCTV", true);
+    EXPECT_EQ(output_folder("/r"), gbk("/r/整理好的直播源/"));
+    const OutputPaths checked = output_paths(output_folder("/r"), "CCTV", true);
     EXPECT_EQ(checked.workbook, gbk("/r/整理好的直播源/Excel直播源_CCTV_已检测.xlsx"));
     EXPECT_EQ(checked.playlist, gbk("/r/整理好的直播源/M3U直播源_CCTV_已检测.m3u"));
     EXPECT_EQ(checked.list, gbk("/r/整理好的直播源/TXT直播源_CCTV_已检测.txt"));
-    EXPECT_EQ(output_paths("/r", "", false).workbook, gbk("/r/整理好的直播源/Excel直播源__未检测.xlsx"));
+    EXPECT_EQ(checked.report, gbk("/r/整理好的直播源/报告_CCTV_已检测.csv"));
+    EXPECT_EQ(output_paths("/o/", "", false).workbook, gbk("/o/Excel直播源__未检测.xlsx"));
 }
 
 TEST_F(OutputFiles, ARunLeavesItsThreeFiles) {
-    view.keyword_text = gbk("卫视/a:b");
-    RunOutput output = output_with({{gbk("湖南卫视"), "http://a/1.m3u8", "12-10", "1920x1080"},
-                                    {gbk("未知"), "http://b/2", "12-09", gbk("未知")}});
-    output.finish(view, run_dir);
-    EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。")});
-    EXPECT_TRUE(view.messages.empty());
+    EXPECT_TRUE(save(output_with({{gbk("湖南卫视"), "http://a/1.m3u8", "12-10", "1920x1080"},
+                                  {gbk("未知"), "http://b/2", "12-09", gbk("未知")}}),
+                     gbk("卫视/a:b"))
+                    .empty());
     const fs::path folder = root / "run dir" / u8"整理好的直播源";
     EXPECT_EQ(read_file(folder / u8"M3U直播源_卫视ab_已检测.m3u"),
               "#EXTM3U\r\n#EXTINF:-1 ,湖南卫视\r\nhttp://a/1.m3u8\r\n#EXTINF:-1 ,未知\r\nhttp://b/2\r\n");
     EXPECT_EQ(read_file(folder / u8"TXT直播源_卫视ab_已检测.txt"), "湖南卫视,http://a/1.m3u8\r\n未知,http://b/2\r\n");
     EXPECT_TRUE(fs::exists(folder / u8"Excel直播源_卫视ab_已检测.xlsx"));
 
-    view.check = false;  // the other tag writes a second set beside the first
-    output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
+    // the other tag writes a second set beside the first
+    EXPECT_TRUE(save(output_with({{"A", "http://a", "t", "r"}}), gbk("卫视/a:b"), false).empty());
     EXPECT_EQ(read_file(folder / u8"TXT直播源_卫视ab_未检测.txt"), "A,http://a\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
 }
@@ -109,9 +114,7 @@ TEST_F(OutputFiles, AnyKeywordLandsDirectlyInTheFolder) {
         SCOPED_TRACE(testing::PrintToString(keyword));
         EXPECT_EQ(safe_keyword(keyword), safe);
         fs::remove_all(folder);
-        view.keyword_text = keyword;
-        output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
-        EXPECT_TRUE(view.messages.empty());
+        EXPECT_TRUE(save(output_with({{"A", "http://a", "t", "r"}}), keyword).empty());
         const std::string name = text_to_utf8(safe) + "_已检测";
         std::set<std::string> expected = {"Excel直播源_" + name + ".xlsx", "M3U直播源_" + name + ".m3u",
                                           "TXT直播源_" + name + ".txt"};
@@ -125,28 +128,11 @@ TEST_F(OutputFiles, AnyKeywordLandsDirectlyInTheFolder) {
     }
 }
 
-TEST_F(OutputFiles, NothingFoundWritesNoFileButMakesTheFolder) {
-    RunOutput output = output_with({});
-    EXPECT_EQ(output.playlist_text(), "#EXTM3U\r\n");
-    output.finish(view, run_dir);
-    const fs::path folder = root / "run dir" / u8"整理好的直播源";
-    EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("等待任务")});
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].title, gbk("信息提示"));
-    EXPECT_EQ(view.messages[0].icon, MessageIcon::information);
-    EXPECT_EQ(view.messages[0].text, gbk("抱歉，未筛选出您想要的有效的直播源，\r\n请确保您的关键词是合法的，\r\n然后增大搜索页数再试试吧。"));
-}
-
-TEST_F(OutputFiles, UnwritableFolderIsReportedNotHidden) {
+TEST_F(OutputFiles, AFileThatCannotBeWrittenIsNamed) {
     std::ofstream(root / "run dir" / u8"整理好的直播源") << "a file where the folder belongs";
-    output_with({{"A", "http://a", "t", "r"}}).finish(view, run_dir);
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].title, gbk("出错了！"));
-    EXPECT_EQ(view.messages[0].icon, MessageIcon::error);
-    EXPECT_NE(view.messages[0].text.find(gbk("TXT直播源_CCTV_已检测.txt")), std::string::npos);
-    EXPECT_EQ(view.statuses, std::vector<std::string>{gbk("保存失败，有文件无法写入。")});
+    const std::vector<std::string> failed = save(output_with({{"A", "http://a", "t", "r"}}), "CCTV");
+    const OutputPaths paths = output_paths(output_folder(run_dir), "CCTV", true);
+    EXPECT_EQ(failed, (std::vector<std::string>{paths.workbook, paths.playlist, paths.list}));
 }
 
 TEST_F(OutputFiles, AWriteReplacesTheWholeFile) {
@@ -179,7 +165,7 @@ TEST_F(OutputFiles, FailedWriteKeepsTheEarlierFile) {
     rlimit small = old_limit;
     small.rlim_cur = 16;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = write_whole_file(path, std::string(1000, 'x'));
+    const bool written = static_cast<bool>(write_whole_file(path, std::string(1000, 'x')));
     setrlimit(RLIMIT_FSIZE, &old_limit);
 
     EXPECT_FALSE(written);

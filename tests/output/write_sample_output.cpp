@@ -4,7 +4,7 @@
 #include <string>
 
 #include "output/run_output.h"
-#include "support/fake_view.h"
+#include "support/built_library.h"
 #include "text/code_page.h"
 
 using namespace strevo;
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::string folder = utf8_to_text(argv[1]);
 
-    XlBook book;
+    XlBook book(test::built_library());
     book.create(XlBookKind::xml);
     std::string name = "Cols";
     XlSheet sheet = book.add_sheet(name);
@@ -25,12 +25,11 @@ int main(int argc, char** argv) {
     book.add_sheet(name);  // taken: becomes Sheet2
     if (book.save(folder + "/binding") == 0) return 1;
 
-    test::FakeView view;
-    view.keyword_text = gbk("卫视");
-    RunOutput output;
+    RunOutput output(test::built_library());
     output.start_workbook();
     output.add_records({{gbk("湖南卫视"), "http://[::1]:80/live/1.m3u8", "2026-12-10", "1920x1080"},
                         {gbk("未知"), "http://1.2.3.4/x", "2026-12-09", gbk("未知")}});
-    output.finish(view, folder);
-    return view.messages.empty() ? 0 : 1;
+    const std::string output_folder = folder + gbk("/整理好的直播源/");
+    create_folder_path(output_folder);
+    return output.save(output_paths(output_folder, gbk("卫视"), true)).empty() ? 0 : 1;
 }

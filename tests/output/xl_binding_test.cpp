@@ -8,6 +8,8 @@
 #include "platform/file_path.h"
 #include "platform/program_files.h"
 #include "platform/run_directory.h"
+#include "support/built_library.h"
+#include "support/read_file.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -25,7 +27,7 @@ fs::path fresh_folder(const std::string& name) {
 std::string text(const fs::path& path) { return text_from_path(path); }
 
 TEST(XlBook, LifecycleRules) {
-    XlBook book;
+    XlBook book(test::built_library());
     EXPECT_TRUE(book.create(XlBookKind::xml));
     EXPECT_FALSE(book.create(XlBookKind::binary));  // not supported; frees the book held before
     EXPECT_FALSE(book.holds_book());
@@ -40,7 +42,7 @@ TEST(XlBook, LifecycleRules) {
 }
 
 TEST(XlBook, SheetsNamesAndIndexes) {
-    XlBook book;
+    XlBook book(test::built_library());
     ASSERT_TRUE(book.create(XlBookKind::xml));
     std::string name = gbk("直播源数据");
     const XlSheet first = book.add_sheet(name);
@@ -60,7 +62,7 @@ TEST(XlBook, SheetsNamesAndIndexes) {
 
 TEST(XlBook, SaveAddsSheetAndExtension) {
     const fs::path folder = fresh_folder("save");
-    XlBook book;
+    XlBook book(test::built_library());
     ASSERT_TRUE(book.create(XlBookKind::xml));
     EXPECT_NE(book.save(text(folder / "list")), 0);
     EXPECT_TRUE(fs::exists(folder / "list.xlsx"));
@@ -73,30 +75,29 @@ TEST(XlBook, SaveAddsSheetAndExtension) {
     fs::remove_all(folder);
 }
 
-TEST(XlBookDeathTest, PreparerRunsOnceBeforeTheFirstLoad) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded yet
-    EXPECT_EXIT(
-        {
-            int calls = 0;
-            std::string asked;
-            set_library_preparer([&](const std::string& path) {
-                ++calls;
-                asked = path;
-            });
-            XlBook book;
-            book.create(XlBookKind::xml);
-            book.create(XlBookKind::xml);
-            const std::string expected = run_directory() + "/" + std::string(library_file_name());
-            std::exit(calls == 1 && asked == expected ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+TEST(XlBook, WithoutALibraryNeverHoldsABook) {
+    XlBook book;
+    EXPECT_FALSE(book.create(XlBookKind::xml));
+    EXPECT_EQ(book.sheet_count(), 0);
+}
+
+// The program's copy is put back when it has gone (another copy of the program that ended
+// removed it), and a file that is there is used as it is.
+TEST(XlLibraryCheck, TheProgramsCopyIsRestoredOnlyWhenGone) {
+    const fs::path folder = fresh_folder("restore");
+    const std::string path = text(folder / "copy");
+    restore_library({path, "image"});
+    EXPECT_EQ(test::read_file(folder / "copy"), "image");
+    restore_library({path, "another image"});
+    EXPECT_EQ(test::read_file(folder / "copy"), "image");
+    fs::remove_all(folder);
 }
 
 // A workbook goes where the output folder is, whatever the folder is called.
 TEST(XlBook, SavesIntoAFolderWithAChineseName) {
     const fs::path folder = fresh_folder("save") / u8"整理好的直播源 卫视";
     fs::create_directories(folder);
-    XlBook book;
+    XlBook book(test::built_library());
     ASSERT_TRUE(book.create(XlBookKind::xml));
     std::string name = gbk("直播源数据");
     EXPECT_EQ(book.add_sheet(name).write_str(0, 0, gbk("湖南卫视")), 1);
@@ -124,7 +125,8 @@ TEST(XlLibraryCheck, NamesWhatIsMissing) {
     };
     for (const auto& c : cases) {
         const fs::path file = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / c.file;
-        const std::optional<XlLoadError> error = check_xl_library(file);
+        const XlLibrary library = XlLibrary::load(file);
+        const std::optional<XlLoadError>& error = library.error();
         ASSERT_EQ(error.has_value(), c.missing != nullptr) << c.file;
         if (!error) continue;
         EXPECT_EQ(error->library_loaded, c.library_loaded) << c.file;

@@ -39,30 +39,24 @@ TEST(CodePages, ConvertsBetweenGbkUtf16AndUtf8) {
     EXPECT_EQ(text_to_utf8(weishi), "\xE5\x8D\xAB\xE8\xA7\x86");
     EXPECT_EQ(utf8_to_text("\xE5\x8D\xAB\xE8\xA7\x86 ok"), weishi + " ok");
 
-    EXPECT_EQ(text_to_utf16("a"), std::u16string(u"a\0", 2));  // 61 00 00 00
+    EXPECT_EQ(text_to_utf16("a"), u"a");  // 61 00; c_str() adds the terminating unit
     EXPECT_TRUE(text_to_utf16("").empty());
     EXPECT_TRUE(utf16_to_multibyte(std::u16string(u"\0a", 2), code_page_gbk).empty());
     EXPECT_EQ(utf16_to_multibyte(u"ab", code_page_utf8), "ab");  // no terminating zero byte
     EXPECT_EQ(multibyte_to_utf16(std::string("ab\0cd", 5), code_page_utf8),
-              std::u16string(u"ab\0", 3));  // stops at the first zero byte
+              u"ab");  // stops at the first zero byte
 }
 
 TEST(CodePages, ReplacesWhatCannotBeConverted) {
     // U+1F600 has no code-page-936 form: it becomes "?" and the rest converts unchanged.
     EXPECT_EQ(utf8_to_text("A\xF0\x9F\x98\x80" "B\xE5\x8D\xAB"), "A?B\xCE\xC0");
     // Malformed UTF-8 becomes U+FFFD, which code page 936 writes as "?".
-    EXPECT_EQ(multibyte_to_utf16("a\xFF" "b", code_page_utf8), std::u16string(u"a\uFFFDb\0", 4));
+    EXPECT_EQ(multibyte_to_utf16("a\xFF" "b", code_page_utf8), u"a\uFFFDb");
 }
 
 // Code page 936 converts to the same bytes and units on Linux and on Windows. Where the two
 // systems' own converters differ (0xFF, sequences the code page does not define, invisible
 // formatting characters, lone surrogates), both give what is listed here.
-std::u16string units(std::string_view bytes, int code_page) {
-    std::u16string result = multibyte_to_utf16(bytes, code_page);
-    if (!result.empty()) result.pop_back();  // the terminating unit
-    return result;
-}
-
 struct ToUtf16Case {
     const char* bytes;
     std::u16string utf16;
@@ -89,7 +83,7 @@ TEST(CodePage936, BytesToUtf16) {
         {"\xCE\xC0\xCA\xD3", u"\u536B\u89C6"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(units(c.bytes, code_page_gbk), c.utf16) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(multibyte_to_utf16(c.bytes, code_page_gbk), c.utf16) << testing::PrintToString(std::string(c.bytes));
     }
 }
 
@@ -97,7 +91,7 @@ TEST(CodePage936, FullWidthRowIsTheFullWidthForms) {
     for (int trail = 0xA1; trail <= 0xFE; ++trail) {
         const std::string bytes{'\xA3', static_cast<char>(trail)};
         const char16_t expected = trail == 0xA4 ? u'\uFFE5' : trail == 0xFE ? u'\uFFE3' : char16_t(0xFF01 + trail - 0xA1);
-        const std::u16string converted = units(bytes, code_page_gbk);
+        const std::u16string converted = multibyte_to_utf16(bytes, code_page_gbk);
         ASSERT_EQ(converted, std::u16string(1, expected)) << std::hex << trail;
         EXPECT_EQ(utf16_to_multibyte(converted, code_page_gbk), bytes) << std::hex << trail;
     }
@@ -153,7 +147,7 @@ TEST(CodePage936, EveryPairAndEveryCharacterConvertAlikeOnBothSystems) {
     Digest pairs;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x01; trail <= 0xFF; ++trail) {
-            pairs.add(units(std::string{static_cast<char>(lead), static_cast<char>(trail)}, code_page_gbk));
+            pairs.add(multibyte_to_utf16(std::string{static_cast<char>(lead), static_cast<char>(trail)}, code_page_gbk));
         }
     }
     Digest characters;
@@ -168,7 +162,7 @@ TEST(CodePage936, EveryPairAndEveryCharacterConvertAlikeOnBothSystems) {
 TEST(CodePage936, Utf8EdgesMatchOnBothSystems) {
     EXPECT_EQ(utf16_to_multibyte(std::u16string{u'a', char16_t(0xD800), u'b'}, code_page_utf8), "a?b");
     EXPECT_EQ(utf16_to_multibyte(u"\u200B\U0001F600", code_page_utf8), "\xE2\x80\x8B\xF0\x9F\x98\x80");
-    EXPECT_EQ(units("a\xC3(b\xE2\x82", code_page_utf8), u"a\uFFFD(b\uFFFD");
+    EXPECT_EQ(multibyte_to_utf16("a\xC3(b\xE2\x82", code_page_utf8), u"a\uFFFD(b\uFFFD");
 }
 
 }  // namespace

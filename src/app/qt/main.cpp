@@ -1,33 +1,24 @@
 // Strevo: collects live TV stream addresses from an IPTV search site into a workbook, an
-// M3U playlist and a text list.
+// M3U playlist and a text list. The Linux front-end: the window in Qt.
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "app/command_line.h"
 #include "app/qt/event_loop_pump.h"
 #include "app/qt/main_window.h"
-#include "app/startup.h"
 #include "app/qt/stop_signals.h"
-#include "output/output_folder.h"
+#include "app/program_files.h"
+#include "app/run_program.h"
 #include "output/user_texts.h"
-#include "output/xl_binding.h"
-#include "text/code_page.h"
+#include "platform/program_arguments.h"
+#include "platform/terminal.h"
 
+namespace strevo {
 namespace {
-
-std::optional<std::string_view> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return value;
-}
 
 // Without a display Qt cannot show a box at all; the terminal is then the only place to tell.
 bool has_display() {
@@ -35,58 +26,66 @@ bool has_display() {
            std::getenv("QT_QPA_PLATFORM") != nullptr;
 }
 
-void tell_terminal(std::FILE* stream, const std::string& text) {
-    std::fprintf(stream, "%s\n", strevo::terminal_text(text).c_str());
-    std::fflush(stream);
-}
+class QtFrontend : public Frontend {
+  public:
+    QtFrontend(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-// A problem that keeps the window from opening: told on standard error (written before
-// the box appears) and in a message box.
-void show_start_error(const std::string& message) {
-    tell_terminal(stderr, message);
-    QMessageBox box(QMessageBox::Critical, strevo::to_qt(strevo::user_text(strevo::UserText::error_title)),
-                    strevo::to_qt(message).replace("\r\n", "\n"), QMessageBox::Ok);
-    box.exec();
-}
+    ProgramKind kind() const override { return ProgramKind::window; }
+
+    void tell(const std::string& text) override { write_terminal_line(TerminalStream::output, terminal_text(text)); }
+
+    // Told on standard error (written before the box appears) and in a message box; a stop
+    // signal closes the box from the moment the text is out.
+    void tell_start_problem(const std::string& message) override {
+        if (has_display()) application();
+        write_terminal_line(TerminalStream::error, terminal_text(message));
+        if (!has_display()) return;
+        QMessageBox box(QMessageBox::Critical, to_qt(user_text(UserText::error_title)),
+                        to_qt(message).replace("\r\n", "\n"), QMessageBox::Ok);
+        box.exec();
+    }
+
+    void prepare() override {
+        if (has_display()) application();
+    }
+
+    int work(const ProgramSetup& setup) override {
+        application();
+        EventLoopPump pump;
+        install_event_pump(&pump);
+        MainWindow window;
+        window.set_run_handler([&] { run_from_window(window.view(), setup); });
+        window.set_closing_handler([&] { end_program(setup.run_dir, 0); });
+        stop_ = [&window] { window.close(); };
+        window.show();
+        window.编辑框_关键词->setFocus();
+        return QApplication::exec();
+    }
+
+  private:
+    // Made on first need: --help and --version need none, and there may be no display.
+    QApplication& application() {
+        if (!application_) {
+            application_ = std::make_unique<QApplication>(argc_, argv_);
+            QApplication::setFont(QFont("WenQuanYi Micro Hei", 9));
+            // Until the window is up, a stop signal closes a start-up message box like its button.
+            stop_ = [] { QApplication::exit(); };
+            on_stop_signal([this] { stop_(); });
+        }
+        return *application_;
+    }
+
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> application_;
+    std::function<void()> stop_;
+};
 
 }  // namespace
+}  // namespace strevo
 
 int main(int argc, char** argv) {
-    strevo::set_program_code_page(strevo::code_page_gbk);
-    const strevo::StartChoice choice = strevo::read_command_line(
-        std::vector<std::string>(argv + 1, argv + argc),
-        {.site_variable = environment_value("STREVO_SITE"), .built_in_site = STREVO_SEARCH_BASE,
-         .version = STREVO_VERSION});
-    if (choice.action == strevo::StartAction::help || choice.action == strevo::StartAction::version) {
-        tell_terminal(stdout, choice.message);
-        return 0;
-    }
-    if (choice.action == strevo::StartAction::refuse && !has_display()) {
-        tell_terminal(stderr, choice.message);
-        return strevo::start_problem(choice, "")->exit_code;
-    }
-
-    QApplication application(argc, argv);
-    QApplication::setFont(QFont("WenQuanYi Micro Hei", 9));
-    // Until the window is up, a stop signal closes a start-up message box like its button.
-    std::function<void()> stop = [] { QApplication::exit(); };
-    strevo::on_stop_signal([&stop] { stop(); });
-
-    const std::string run_dir = strevo::run_directory();
-    if (const auto problem = strevo::start_problem(choice, run_dir)) {
-        show_start_error(problem->message);
-        return problem->exit_code;
-    }
-
-    strevo::EventLoopPump pump;
-    strevo::install_event_pump(&pump);
-
-    strevo::MainWindow window(choice.search_base, run_dir);
-    strevo::handle_library_loading(window.view());
-    window.set_closing_handler([&run_dir] { strevo::end_program(run_dir); });
-    stop = [&window] { window.close(); };
-
-    window.show();
-    window.编辑框_关键词->setFocus();
-    return application.exec();
+    strevo::QtFrontend frontend(argc, argv);
+    return strevo::run_program(frontend, {.arguments = strevo::program_arguments(argc, argv),
+                                          .site_variable = strevo::environment_variable("STREVO_SITE")});
 }

@@ -8,46 +8,10 @@
 
 #include <algorithm>
 
-#include "app/run_search.h"
 #include "text/code_page.h"
 
 namespace strevo {
 namespace {
-
-// The window reads its settings from the controls at the moment a run asks for them.
-class WindowView : public RunView {
-public:
-    explicit WindowView(MainWindow& window) : w_(window) {}
-
-    std::string keyword() override { return from_qt(w_.编辑框_关键词->text()); }
-    std::string pages_text() override { return from_qt(w_.编辑框_欲取页数->text()); }
-    FamilyRule family_rule() override {
-        if (w_.单选框_只取IPV6源->isChecked()) return FamilyRule::ipv6_only;
-        if (w_.单选框_只取IPV4源->isChecked()) return FamilyRule::ipv4_only;
-        return FamilyRule::all;
-    }
-    bool check_validity() override { return w_.单选框_检测->isChecked(); }
-    std::optional<SortRule> sort_rule() override {
-        if (w_.单选框_按直播源排序->isChecked()) return SortRule::by_address;
-        if (w_.单选框_按电视台排序->isChecked()) return SortRule::by_station;
-        if (w_.单选框_按验证时间排序->isChecked()) return SortRule::by_time;
-        if (w_.单选框_按清晰度排序->isChecked()) return SortRule::by_resolution;
-        return std::nullopt;
-    }
-    void set_status(const std::string& text) override {
-        w_.标签_工作状态显示->setText(to_qt(text));
-        // Painted now: the next step may block on the network before events run again.
-        w_.标签_工作状态显示->repaint();
-    }
-    void show_message(const std::string& title, const std::string& text, MessageIcon icon) override {
-        QMessageBox box(icon == MessageIcon::error ? QMessageBox::Critical : QMessageBox::Information,
-                        to_qt(title), to_qt(text).replace("\r\n", "\n"), QMessageBox::Ok, &w_);
-        box.exec();
-    }
-
-private:
-    MainWindow& w_;
-};
 
 // A label or radio button shows its text whole when its right-most ink (plus a pixel for
 // anti-aliasing) lies inside it. Ink, not the advance: a full-width colon or full stop
@@ -92,8 +56,7 @@ QString to_qt(const std::string& text) { return QString::fromStdString(text_to_u
 
 std::string from_qt(const QString& text) { return utf8_to_text(text.toStdString()); }
 
-MainWindow::MainWindow(std::string search_base, std::string run_dir, QWidget* parent)
-    : QWidget(parent), search_base_(std::move(search_base)), run_dir_(std::move(run_dir)) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName("MainWindow");
     build_from(main_window_layout());
 
@@ -125,8 +88,9 @@ MainWindow::MainWindow(std::string search_base, std::string run_dir, QWidget* pa
     透明标签4 = control<QLabel>("透明标签4");
     透明标签1 = control<QLabel>("透明标签1");
 
-    view_ = std::make_unique<WindowView>(*this);
-    connect(按钮_一键取直播源, &QPushButton::clicked, this, &MainWindow::start_run);
+    connect(按钮_一键取直播源, &QPushButton::clicked, this, [this] {
+        if (on_run_) on_run_();
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -150,7 +114,27 @@ void MainWindow::build_from(const WindowLayout& layout) {
     setFixedSize(fitted.client_width, fitted.client_height);
 }
 
-void MainWindow::start_run() { run_search(*view_, search_base_, run_dir_); }
+std::string MainWindow::text(std::string_view control) {
+    auto* edit = this->control<QLineEdit>(control);
+    return edit == nullptr ? std::string() : from_qt(edit->text());
+}
+
+bool MainWindow::checked(std::string_view control) {
+    auto* radio = this->control<QRadioButton>(control);
+    return radio != nullptr && radio->isChecked();
+}
+
+void MainWindow::set_status(const std::string& text) {
+    标签_工作状态显示->setText(to_qt(text));
+    // Painted now: the next step may block on the network before events run again.
+    标签_工作状态显示->repaint();
+}
+
+void MainWindow::show_box(const MessageBoxContent& box) {
+    QMessageBox shown(box.icon == MessageIcon::error ? QMessageBox::Critical : QMessageBox::Information,
+                      to_qt(box.title), to_qt(box.text).replace("\r\n", "\n"), QMessageBox::Ok, this);
+    shown.exec();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (on_closing_) on_closing_();

@@ -9,27 +9,34 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/controls.h"
+#include "app/settings_view.h"
 #include "app/window_layout.h"
-#include "seams/run_view.h"
 
 namespace strevo {
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public Controls {
     Q_OBJECT
 
 public:
-    // search_base and run_dir are handed to every run; on_closing runs when the window is
-    // about to go away (it ends the program).
-    MainWindow(std::string search_base, std::string run_dir, QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    RunView& view() { return *view_; }
+    // The run's view of this window: the settings read from its controls.
+    RunView& view() { return view_; }
+    // What a click on the button starts, on the window's thread.
+    void set_run_handler(std::function<void()> handler) { on_run_ = std::move(handler); }
+    // Runs when the window is about to go away (it ends the program).
     void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
+
+    std::string text(std::string_view control) override;
+    bool checked(std::string_view control) override;
+    void set_status(const std::string& text) override;
+    void show_box(const MessageBoxContent& box) override;
 
     QLabel* 透明标签_工作状态;
     QLabel* 标签_工作状态显示;
@@ -66,15 +73,13 @@ private:
     void build_from(const WindowLayout& layout);
     template <typename Widget>
     Widget* control(std::string_view name) {
-        return qobject_cast<Widget*>(controls_[main_window_layout().index_of(name)]);
+        const int index = main_window_layout().index_of(name);
+        return index < 0 ? nullptr : qobject_cast<Widget*>(controls_[static_cast<size_t>(index)]);
     }
-    void start_run();
 
     std::vector<QWidget*> controls_;  // in the layout's order
-
-    std::string search_base_;
-    std::string run_dir_;
-    std::unique_ptr<RunView> view_;
+    SettingsView view_{*this};
+    std::function<void()> on_run_;
     std::function<void()> on_closing_;
 };
 

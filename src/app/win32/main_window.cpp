@@ -17,15 +17,12 @@ const wchar_t* wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// The conversions end their UTF-16 with a zero unit; a length for the API stops before it.
-std::u16string without_terminator(std::u16string text) {
-    const auto end = text.find(u'\0');
-    if (end != std::u16string::npos) text.resize(end);
-    return text;
+std::u16string from_utf8(std::string_view utf8) {
+    return multibyte_to_utf16(utf8, code_page_utf8);
 }
 
-std::u16string from_utf8(std::string_view utf8) {
-    return without_terminator(multibyte_to_utf16(utf8, code_page_utf8));
+UINT box_type(MessageIcon icon) {
+    return MB_OK | (icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
 }
 
 BOOL CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -130,51 +127,6 @@ bool starts_group(const WindowLayout& layout, size_t index) {
     return before.kind != ControlKind::radio_button || before.parent != control.parent;
 }
 
-bool is_checked(HWND radio) {
-    return SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-// The window reads its settings from the controls at the moment a run asks for them.
-class WindowView : public RunView {
-  public:
-    explicit WindowView(MainWindow& window) : w_(window) {}
-
-    std::string keyword() override { return read("编辑框_关键词"); }
-    std::string pages_text() override { return read("编辑框_欲取页数"); }
-    FamilyRule family_rule() override {
-        if (checked("单选框_只取IPV6源")) return FamilyRule::ipv6_only;
-        if (checked("单选框_只取IPV4源")) return FamilyRule::ipv4_only;
-        return FamilyRule::all;
-    }
-    bool check_validity() override { return checked("单选框_检测"); }
-    std::optional<SortRule> sort_rule() override {
-        if (checked("单选框_按直播源排序")) return SortRule::by_address;
-        if (checked("单选框_按电视台排序")) return SortRule::by_station;
-        if (checked("单选框_按验证时间排序")) return SortRule::by_time;
-        if (checked("单选框_按清晰度排序")) return SortRule::by_resolution;
-        return std::nullopt;
-    }
-    void set_status(const std::string& text) override {
-        HWND status = w_.control("标签_工作状态显示");
-        set_window_text(status, text);
-        // Painted now: the next step may block on the network before messages run again.
-        UpdateWindow(status);
-    }
-    void show_message(const std::string& title, const std::string& text,
-                      MessageIcon icon) override {
-        const UINT type = MB_OK | (icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
-        MessageBoxW(w_.handle(), wide(text_to_utf16(text)), wide(text_to_utf16(title)), type);
-    }
-
-  private:
-    std::string read(std::string_view name) {
-        return utf16_to_text(window_text(w_.control(name)), program_code_page());
-    }
-    bool checked(std::string_view name) { return is_checked(w_.control(name)); }
-
-    MainWindow& w_;
-};
-
 }  // namespace
 
 std::u16string window_text(HWND control) {
@@ -187,6 +139,10 @@ std::u16string window_text(HWND control) {
 
 void set_window_text(HWND control, const std::string& text) {
     SetWindowTextW(control, wide(text_to_utf16(text)));
+}
+
+void show_message_box_alone(const MessageBoxContent& box) {
+    MessageBoxW(nullptr, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), box_type(box.icon));
 }
 
 MainWindow::MainWindow() = default;
@@ -227,8 +183,26 @@ bool MainWindow::create(HINSTANCE instance) {
     AdjustWindowRectEx(&frame, window_style, FALSE, 0);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    view_ = std::make_unique<WindowView>(*this);
     return true;
+}
+
+std::string MainWindow::text(std::string_view name) {
+    return utf16_to_text(window_text(control(name)), program_code_page());
+}
+
+bool MainWindow::checked(std::string_view name) {
+    return SendMessageW(control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::set_status(const std::string& text) {
+    HWND status = control("标签_工作状态显示");
+    set_window_text(status, text);
+    // Painted now: the next step may block on the network before messages run again.
+    UpdateWindow(status);
+}
+
+void MainWindow::show_box(const MessageBoxContent& box) {
+    MessageBoxW(window_, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), box_type(box.icon));
 }
 
 // Every control is a child of the window itself, a group box's contents included, placed

@@ -5,16 +5,16 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "app/controls.h"
+#include "app/settings_view.h"
 #include "app/window_layout.h"
-#include "seams/run_view.h"
 
 namespace strevo {
 
-class MainWindow {
+class MainWindow : public Controls {
   public:
     MainWindow();
     ~MainWindow();
@@ -31,11 +31,17 @@ class MainWindow {
     // The layout's places after fitting the texts to this window's font.
     const FittedLayout& fitted() const { return fitted_; }
 
-    RunView& view() { return *view_; }
+    // The run's view of this window: the settings read from its controls.
+    RunView& view() { return view_; }
     // What a click on the button starts, on the window's thread.
     void set_run_handler(std::function<void()> handler) { on_run_ = std::move(handler); }
     // Runs when the window is about to go away (it ends the program).
     void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
+
+    std::string text(std::string_view control) override;
+    bool checked(std::string_view control) override;
+    void set_status(const std::string& text) override;
+    void show_box(const MessageBoxContent& box) override;
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -46,7 +52,7 @@ class MainWindow {
     HFONT font_ = nullptr;
     FittedLayout fitted_;
     std::vector<HWND> controls_;  // in the layout's order
-    std::unique_ptr<RunView> view_;
+    SettingsView view_{*this};
     std::function<void()> on_run_;
     std::function<void()> on_closing_;
 };
@@ -54,5 +60,8 @@ class MainWindow {
 // Texts between the window (UTF-16) and the program (code page 936).
 std::u16string window_text(HWND control);
 void set_window_text(HWND control, const std::string& text);
+
+// A message box of its own, before or without the window.
+void show_message_box_alone(const MessageBoxContent& box);
 
 }  // namespace strevo

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "platform/code_pages.h"
+
 namespace strevo {
 namespace {
-
-constexpr int utf8_code_page = 65001;
 
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -16,7 +16,7 @@ struct ConverterCloser {
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 std::string icu_name(int code_page) {
-    if (code_page == utf8_code_page) return "UTF-8";
+    if (code_page == code_page_utf8) return "UTF-8";
     return "windows-" + std::to_string(code_page);
 }
 

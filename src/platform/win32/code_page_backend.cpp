@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include "platform/code_pages.h"
+
 namespace strevo {
 namespace {
 
-constexpr int gbk_code_page = 936;
 constexpr char16_t private_use_ff = 0xF8F5;  // what Windows' table has for the byte 0xFF
 constexpr char16_t replacement_character = 0xFFFD;
 
@@ -23,17 +24,15 @@ std::optional<std::u16string> whole_to_utf16(std::string_view bytes, int code_pa
     return result;
 }
 
-bool is_lead_byte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
 // One character at a time, for text that holds something the code page does not define.
 std::u16string double_byte_to_utf16(std::string_view bytes, int code_page) {
     std::u16string result;
     for (size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte == 0xFF && code_page == gbk_code_page) {
+        if (byte == 0xFF && code_page == code_page_gbk) {
             result += private_use_ff;
             ++at;
-        } else if (is_lead_byte(byte) && at + 1 < bytes.size()) {
+        } else if (is_lead_byte(bytes[at]) && at + 1 < bytes.size()) {
             const auto pair = whole_to_utf16(bytes.substr(at, 2), code_page, MB_ERR_INVALID_CHARS);
             if (pair && pair->size() == 1) {
                 result += *pair;
@@ -42,7 +41,7 @@ std::u16string double_byte_to_utf16(std::string_view bytes, int code_page) {
                 result += replacement_character;
                 ++at;
             }
-        } else if (is_lead_byte(byte)) {
+        } else if (is_lead_byte(bytes[at])) {
             result += replacement_character;
             ++at;
         } else {
@@ -111,7 +110,7 @@ std::optional<std::u16string> code_page_to_utf16(std::string_view bytes, int cod
 std::optional<std::string> utf16_to_code_page(std::u16string_view utf16, int code_page) {
     if (!is_known(code_page)) return std::nullopt;
     const std::u16string prepared = prepared_for(utf16, code_page);
-    if (code_page != gbk_code_page) return whole_from_utf16(prepared, code_page);
+    if (code_page != code_page_gbk) return whole_from_utf16(prepared, code_page);
     std::string result;
     std::u16string_view rest = prepared;
     for (size_t at = rest.find(private_use_ff); at != std::u16string_view::npos; at = rest.find(private_use_ff)) {

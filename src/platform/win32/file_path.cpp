@@ -1,23 +1,19 @@
 #include "platform/file_path.h"
 
 #include "platform/code_page_backend.h"
+#include "platform/code_pages.h"
 
 namespace strevo {
-namespace {
-
-constexpr int gbk_code_page = 936;
-
-}  // namespace
 
 std::filesystem::path path_from_text(std::string_view text) {
-    const auto utf16 = code_page_to_utf16(text, gbk_code_page);
+    const auto utf16 = code_page_to_utf16(text, code_page_gbk);
     if (!utf16) return {};
     return std::filesystem::path(std::wstring(utf16->begin(), utf16->end()));
 }
 
 std::string text_from_path(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
-    return utf16_to_code_page(std::u16string(wide.begin(), wide.end()), gbk_code_page).value_or("");
+    return utf16_to_code_page(std::u16string(wide.begin(), wide.end()), code_page_gbk).value_or("");
 }
 
 }  // namespace strevo

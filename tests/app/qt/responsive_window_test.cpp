@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/message_boxes.h"
+#include "app/program_files.h"
 #include "app/qt/event_loop_pump.h"
 #include "app/qt/main_window.h"
-#include "app/message_boxes.h"
-#include "app/startup.h"
+#include "run/run_search.h"
 #include "support/test_servers.h"
 #include "text/code_page.h"
 
@@ -33,7 +34,8 @@ TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
     test::RawServer site([](const std::string&) { return std::nullopt; });
     EventLoopPump pump;
     install_event_pump(&pump);
-    MainWindow window("http://127.0.0.1:" + std::to_string(site.port()), "/tmp");
+    MainWindow window;
+    window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
     window.show();
     PaintCounter counter;
     window.标签_工作状态显示->installEventFilter(&counter);
@@ -52,15 +54,15 @@ TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
             site.release_held();  // the site goes away: the run ends
         });
     });
-    test::SeenMessage seen;
-    test::answer_next_message_box(seen);
+    MessageBoxContent seen;
+    answer_next_box([&](const MessageBoxContent& box) { seen = box; });
     window.按钮_一键取直播源->click();
     install_event_pump(nullptr);
 
     EXPECT_EQ(status_during_wait, QString::fromUtf8("软件正在拼命提取总页数，请耐心等待···"));
     EXPECT_TRUE(checked_during_wait);
     EXPECT_GT(paints_during_wait, 0);
-    EXPECT_EQ(seen.text, QString::fromUtf8("无法连接搜索网站，请检查网络后重试。"));
+    EXPECT_EQ(seen.text, gbk("无法连接搜索网站，请检查网络后重试。"));
 }
 
 TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCleanUp) {
@@ -75,12 +77,13 @@ TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCle
             EventLoopPump pump;
             install_event_pump(&pump);
             place_program_files(dir);
-            MainWindow window("http://127.0.0.1:" + std::to_string(site.port()), dir);
+            MainWindow window;
+            window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
             const auto clicked = Clock::now();
             // Had the wait not let the window work, this would run only after the stall.
             window.set_closing_handler([&] {
                 if (Clock::now() - clicked > std::chrono::milliseconds(800)) std::_Exit(4);
-                end_program(dir);
+                end_program(dir, 0);
             });
             QTimer::singleShot(300, [&] { window.close(); });
             window.按钮_一键取直播源->click();

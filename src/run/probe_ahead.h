@@ -10,8 +10,6 @@
 #pragma once
 
 #include <map>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "results/source_lines.h"
@@ -22,30 +20,29 @@ namespace strevo {
 
 class ProbeAhead {
   public:
-    // `lines` are the walk's kept lines, consulted to leave out repeats of kept addresses.
-    ProbeAhead(const ResultLists& lists, const SourceLines& lines);
+    // `lines` are the walk's kept lines, consulted to leave out repeats of kept addresses;
+    // at most `lookahead` probes run ahead of the walk (0: each entry is probed on its turn).
+    ProbeAhead(TransferEngine& engine, const ResultLists& lists, const SourceLines& lines, int lookahead);
 
     // The walk is at entry i and wants its verdict, with the address family as the walk
     // last read it: starts entry i's probe if it is not under way, and the probes of the
     // entries after it that will need one as far as anyone can tell now. Then waits for
     // entry i's verdict.
-    bool verdict(int i, FamilyRule family);
-    // The walk goes on without a verdict for entry i (a repeat, the wrong family, checking
-    // off): its early probe, if any, is dropped.
-    void skip(int i);
+    ProbeVerdict verdict(int i, FamilyRule family);
+    // The walk has decided entry i: an early probe of it that was not taken is dropped.
+    void walked_past(int i);
     // Checking was turned off: every probe under way is dropped.
-    void drop_all();
-
-    // How many probes run ahead of the walk at most; 0 probes each entry only on its turn.
-    static void set_lookahead(int entries);
+    void checking_stopped();
 
   private:
     void start_ahead(int after, FamilyRule family);
     bool may_start(int j, FamilyRule family) const;
     void start(int j);
 
+    TransferEngine& engine_;
     const ResultLists& lists_;
     const SourceLines& lines_;
+    int lookahead_;
     std::vector<int>
         previous_;    // previous_[j]: the last entry before j with the same address, or 0
     int walked_ = 0;  // every entry up to this one has been decided

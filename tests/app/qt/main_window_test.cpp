@@ -16,7 +16,12 @@
 #include "app/message_boxes.h"
 #include "app/qt/event_loop_pump.h"
 #include "app/window_layout.h"
-#include "demo_site.h"
+#include "platform/file_path.h"
+#include "platform/run_directory.h"
+#include "run/run_search.h"
+#include "support/child_process.h"
+#include "support/read_file.h"
+#include "support/search_site.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -24,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::answer_next_message_box;
-using Seen = test::SeenMessage;
 
 QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 
@@ -46,7 +49,7 @@ bool is_kind(const QWidget& widget, ControlKind kind) {
 }
 
 TEST(MainWindow, ControlsTextsDefaultsAndPlacesComeFromTheLayout) {
-    MainWindow window("https://127.0.0.1:1", "/tmp");
+    MainWindow window;
     const WindowLayout& layout = main_window_layout();
     EXPECT_EQ(window.windowTitle(), "Strevo1.6");
     EXPECT_GE(window.width(), layout.client_width);
@@ -123,7 +126,7 @@ TEST(MainWindow, EveryTextShowsWholeWithEachInstalledCjkFont) {
         ++fonts_tried;
         SCOPED_TRACE(family);
         QApplication::setFont(QFont(family, 9));
-        MainWindow window("https://127.0.0.1:1", "/tmp");
+        MainWindow window;
         // Every text finds its room inside its own group box: the window keeps its size.
         EXPECT_EQ(window.size(), QSize(494, 350));
         const QList<QWidget*> controls = window.findChildren<QWidget*>();
@@ -145,40 +148,68 @@ TEST(MainWindow, EveryTextShowsWholeWithEachInstalledCjkFont) {
     if (fonts_tried == 0) GTEST_SKIP() << "no CJK font is installed";
 }
 
-TEST(MainWindow, EmptyKeywordIsRefusedWithABox) {
-    MainWindow window("https://127.0.0.1:1", "/tmp");
+TEST(MainWindow, TheButtonStartsWhatItIsGivenAndBoxesPassTheSeam) {
+    MainWindow window;
     window.show();
     window.编辑框_关键词->clear();
-    Seen seen;
-    answer_next_message_box(seen);
+    int runs = 0;
+    window.set_run_handler([&] {
+        ++runs;
+        window.view().show_message(gbk("出错了！"), gbk("请注意"), MessageIcon::error);
+    });
+    MessageBoxContent seen;
+    answer_next_box([&](const MessageBoxContent& box) { seen = box; });
     window.按钮_一键取直播源->click();
-    EXPECT_EQ(seen.title, QString::fromUtf8("出错了！"));
-    EXPECT_EQ(seen.text, QString::fromUtf8("请注意，关键词不能为空！\n请输入关键词后重试。"));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(window.标签_工作状态显示->text(), QString::fromUtf8("等待任务···"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, (MessageBoxContent{gbk("出错了！"), gbk("请注意"), MessageIcon::error}));
+    EXPECT_EQ(window.view().keyword(), "");
 }
 
-TEST(MainWindow, AClickRunsASearchToItsFiles) {
-    demo::DemoSite site;
-    ASSERT_TRUE(site.start({.bind = "127.0.0.1", .port = 0, .stream_port = 0}));
-    const fs::path run_dir = fs::temp_directory_path() / ("strevo_window_" + std::to_string(getpid()));
-    fs::remove_all(run_dir);
-    fs::create_directories(run_dir);
+// The window and the unattended program run the same run: for the same settings they write
+// the same files, byte for byte (the workbook part by part: its zip records its time).
+TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
+    test::StreamServer streams;
+    std::vector<test::SiteResult> results;
+    for (int i = 1; i <= 40; ++i) results.push_back({"卫视" + std::to_string(i % 7), streams.at("/live/" + std::to_string(i % 13) + ".m3u8"), "2026-12-" + std::to_string(10 + i % 9)});
+    test::SearchSite site(results);
+    const fs::path root = fs::temp_directory_path() / ("strevo_window_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "window");
     EventLoopPump pump;
     install_event_pump(&pump);
 
-    MainWindow window(site.base(), utf8_to_text(run_dir.string()));
+    MainWindow window;
+    const RunOptions options{.search_base = site.base(),
+                             .output_folder = text_from_path(root / "window") + "/",
+                             .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}}};
+    window.set_run_handler([&] { run_search(window.view(), options); });
     window.show();
+    window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
     window.编辑框_欲取页数->setText("2");
+    window.单选框_不检测->click();
+    window.单选框_按验证时间排序->click();
     window.按钮_一键取直播源->click();
     install_event_pump(nullptr);
+    EXPECT_EQ(window.标签_工作状态显示->text(), QString::fromUtf8("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。"));
 
-    EXPECT_EQ(window.标签_工作状态显示->text(),
-              QString::fromUtf8("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。"));
-    for (const char* name : {"Excel直播源_CCTV_已检测.xlsx", "M3U直播源_CCTV_已检测.m3u", "TXT直播源_CCTV_已检测.txt"}) {
-        EXPECT_TRUE(fs::exists(run_dir / "整理好的直播源" / name)) << name;
+    const test::ChildResult cli = test::run_child(
+        {.program = run_directory() + "/" STREVO_CLI_NAME,
+         .arguments = {"--site", site.base(), "--keyword", "卫视", "--pages", "2", "--order", "time", "--out",
+                       (root / "cli").string()}});
+    ASSERT_EQ(cli.exit_code, 0) << cli.err;
+    for (const char* name : {"M3U直播源_卫视_未检测.m3u", "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv"}) {
+        EXPECT_EQ(test::read_file(root / "window" / name), test::read_file(root / "cli" / name)) << name;
     }
-    fs::remove_all(run_dir);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml"}) {
+        const auto unpacked = [&](const char* folder) {
+            const std::string command = "python3 -c \"import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\" '" +
+                                        (root / folder / "Excel直播源_卫视_未检测.xlsx").string() + "' " + part;
+            return test::run_child({.program = "/bin/sh", .arguments = {"-c", command}}).out;
+        };
+        EXPECT_FALSE(unpacked("window").empty()) << part;
+        EXPECT_EQ(unpacked("window"), unpacked("cli")) << part;
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,25 +1,26 @@
-#include "app/probe_ahead.h"
+#include "run/probe_ahead.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "run/entry_rules.h"
 
 namespace strevo {
 namespace {
 
-// Enough to keep the engine's 32 transfers busy when some hosts are at their limit.
-int lookahead = 64;
 // How far past the walk to look for entries to start; repeats and other families in
 // between are passed over.
 constexpr int scan_reach = 256;
 
 }  // namespace
 
-void ProbeAhead::set_lookahead(int entries) {
-    lookahead = std::max(0, entries);
-}
-
-ProbeAhead::ProbeAhead(const ResultLists& lists, const SourceLines& lines)
-    : lists_(lists),
+ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const SourceLines& lines,
+                       int lookahead)
+    : engine_(engine),
+      lists_(lists),
       lines_(lines),
+      lookahead_(std::max(0, lookahead)),
       previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0) {
     std::unordered_map<std::string, int> last_seen;
     for (int j = 1; j <= lists.complete_entry_count(); ++j) {
@@ -29,27 +30,26 @@ ProbeAhead::ProbeAhead(const ResultLists& lists, const SourceLines& lines)
     }
 }
 
-bool ProbeAhead::verdict(int i, FamilyRule family) {
+ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
     if (!probes_.contains(i)) start(i);
     start_ahead(i, family);
-    const bool alive = probes_.at(i).verdict();
+    const ProbeVerdict verdict = probes_.at(i).verdict();
     probes_.erase(i);
-    walked_ = i;
-    return alive;
+    return verdict;
 }
 
-void ProbeAhead::skip(int i) {
+void ProbeAhead::walked_past(int i) {
     probes_.erase(i);
     walked_ = i;
 }
 
-void ProbeAhead::drop_all() {
+void ProbeAhead::checking_stopped() {
     probes_.clear();
 }
 
 void ProbeAhead::start_ahead(int after, FamilyRule family) {
     const int last = std::min(lists_.complete_entry_count(), after + scan_reach);
-    for (int j = after + 1; j <= last && static_cast<int>(probes_.size()) <= lookahead; ++j) {
+    for (int j = after + 1; j <= last && static_cast<int>(probes_.size()) <= lookahead_; ++j) {
         if (may_start(j, family)) start(j);
     }
 }
@@ -58,13 +58,11 @@ void ProbeAhead::start_ahead(int after, FamilyRule family) {
 // entry a repeat that is never probed, a failed one leaves it a probe of its own.
 bool ProbeAhead::may_start(int j, FamilyRule family) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
-    const std::string& address = lists_.addresses[static_cast<size_t>(j - 1)];
-    return is_stream_address(address) && !lines_.is_duplicate(address) &&
-           fits_family(address, family);
+    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], lines_, family) == EntryFate::candidate;
 }
 
 void ProbeAhead::start(int j) {
-    probes_.emplace(j, StreamProbe::start(lists_.addresses[static_cast<size_t>(j - 1)]));
+    probes_.emplace(j, StreamProbe::start(engine_, lists_.addresses[static_cast<size_t>(j - 1)]));
 }
 
 }  // namespace strevo

@@ -1,0 +1,27 @@
+#include "app/message_boxes.h"
+
+#include <utility>
+
+namespace strevo {
+namespace {
+
+BoxAnswer& waiting_answer() {
+    static BoxAnswer answer;
+    return answer;
+}
+
+}  // namespace
+
+void answer_next_box(BoxAnswer answer) { waiting_answer() = std::move(answer); }
+
+void forget_box_answer() { waiting_answer() = nullptr; }
+
+void show_message_box(Controls& controls, const MessageBoxContent& box) {
+    if (BoxAnswer answer = std::exchange(waiting_answer(), nullptr)) {
+        answer(box);
+        return;
+    }
+    controls.show_box(box);
+}
+
+}  // namespace strevo

@@ -1,0 +1,105 @@
+#include "output/run_report.h"
+
+#include <array>
+
+#include "text/code_page.h"
+
+namespace strevo {
+namespace {
+
+// The report is written in UTF-8 as it is built, so its own words stay UTF-8 here.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view line_end = "\r\n";
+constexpr std::array<std::string_view, 9> headers = {
+    "序号", "页", "电视台", "直播源", "验证时间", "清晰度", "结果", "原因", "用时(毫秒)"};
+
+std::string_view outcome_text(EntryOutcome outcome) {
+    switch (outcome) {
+        case EntryOutcome::kept: return "保留";
+        case EntryOutcome::repeat: return "重复";
+        case EntryOutcome::other_family: return "类型不符";
+        case EntryOutcome::dead: return "无效";
+        case EntryOutcome::skipped: return "跳过";
+    }
+    return {};
+}
+
+std::string_view skip_text(SkipCause cause) {
+    switch (cause) {
+        case SkipCause::not_a_stream: return "不是直播源地址";
+        case SkipCause::too_few_fields: return "字段不足";
+        case SkipCause::none: break;
+    }
+    return {};
+}
+
+std::string reason_of(const EntryReport& row) {
+    if (row.outcome == EntryOutcome::skipped) return std::string(skip_text(row.skip_cause));
+    if (row.outcome == EntryOutcome::dead && row.probe) return probe_failure_text(*row.probe);
+    return {};
+}
+
+bool starts_like_formula(std::string_view field) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+bool needs_quotes(std::string_view field) {
+    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void add_row(std::string& file, const std::array<std::string, headers.size()>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) file += ',';
+        file += csv_field(fields[i]);
+    }
+    file += line_end;
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view utf8) {
+    std::string field = starts_like_formula(utf8) ? "'" + std::string(utf8) : std::string(utf8);
+    if (!needs_quotes(field)) return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string probe_failure_text(const ProbeVerdict& verdict) {
+    switch (verdict.failure) {
+        case ProbeFailure::none: return {};
+        case ProbeFailure::refused: return "连接被拒绝";
+        case ProbeFailure::timed_out: return "超时";
+        case ProbeFailure::unresolved: return "无法解析主机";
+        // Certificates are never checked, so this is the handshake itself, not a certificate.
+        case ProbeFailure::tls: return "TLS 握手失败（未校验证书）";
+        case ProbeFailure::http_status: return "HTTP " + std::to_string(verdict.status);
+        case ProbeFailure::not_playlist: return "不是播放列表";
+        case ProbeFailure::unsupported_scheme: return "不支持的协议";
+        case ProbeFailure::closed: return "连接被关闭，没有回答";
+        case ProbeFailure::too_many_redirects: return "重定向过多";
+        case ProbeFailure::too_slow: return "回答太慢";
+        case ProbeFailure::too_large: return "回答过大";
+        case ProbeFailure::other: break;
+    }
+    return "网络错误";
+}
+
+std::string report_file_text(const std::vector<EntryReport>& rows) {
+    std::string file(byte_order_mark);
+    std::array<std::string, headers.size()> header_row;
+    std::copy(headers.begin(), headers.end(), header_row.begin());
+    add_row(file, header_row);
+    for (const EntryReport& row : rows) {
+        add_row(file, {std::to_string(row.number), std::to_string(row.page), text_to_utf8(row.entry.channel),
+                       text_to_utf8(row.entry.address), text_to_utf8(row.entry.checked_at),
+                       text_to_utf8(row.entry.resolution), std::string(outcome_text(row.outcome)), reason_of(row),
+                       row.probe ? std::to_string(row.probe->took.count()) : std::string()});
+    }
+    return file;
+}
+
+}  // namespace strevo

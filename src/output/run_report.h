@@ -1,0 +1,50 @@
+// The report of a run: one row for every entry found, in the order found, saying what the
+// run did with it and why. A user who misses a source they know plays looks it up here.
+//
+// The file is CSV as spreadsheet programs read it: UTF-8 with a byte-order mark, CR LF line
+// ends, fields quoted where they need it (RFC 4180), and no cell that a spreadsheet would
+// run as a formula.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/page_parser.h"
+#include "search/stream_probe.h"
+
+namespace strevo {
+
+enum class EntryOutcome {
+    kept,          // 保留
+    repeat,        // 重复: the address was kept already
+    other_family,  // 类型不符: not of the address family the run keeps
+    dead,          // 无效: the probe said no
+    skipped,       // 跳过: not a stream address, or too few fields to make a line
+};
+
+// Why an entry was skipped.
+enum class SkipCause { none, not_a_stream, too_few_fields };
+
+struct EntryReport {
+    int number = 0;  // among the entries found, from 1
+    int page = 0;    // the result page it was found on, from 1
+    SourceEntry entry;
+    EntryOutcome outcome = EntryOutcome::kept;
+    SkipCause skip_cause = SkipCause::none;
+    std::optional<ProbeVerdict> probe;  // when it was probed
+};
+
+// The whole file, header row first.
+std::string report_file_text(const std::vector<EntryReport>& rows);
+
+// One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
+// like a formula (= + - @, or a tab or carriage return before one) gets a leading
+// apostrophe, which spreadsheets show as text.
+std::string csv_field(std::string_view utf8);
+
+// Why a probe said no, in plain words for the report; empty for a yes.
+std::string probe_failure_text(const ProbeVerdict& verdict);
+
+}  // namespace strevo

@@ -1,0 +1,16 @@
+// The program's lines on standard output or standard error, in what the reader there
+// expects: UTF-8 on Linux; on Windows the console's own characters, or the console's code
+// page where the output goes to a file or a pipe.
+#pragma once
+
+#include <string_view>
+
+namespace strevo {
+
+enum class TerminalStream { output, error };
+
+// Writes the UTF-8 line and a line end. A Windows program without a console of its own
+// writes to its parent's console, if it has one. False when there is nowhere to write.
+bool write_terminal_line(TerminalStream stream, std::string_view utf8);
+
+}  // namespace strevo

@@ -1,0 +1,116 @@
+// strevo-cli as a scheduled job runs it: copied alone into a folder, started with options,
+// judged by its files, its standard error and its exit code.
+#include "app/cli/unattended.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/file_path.h"
+#include "platform/program_files.h"
+#include "platform/run_directory.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/search_site.h"
+
+namespace strevo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Unattended : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / test::utf8_path("strevo cli 直播 " + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        program = folder / STREVO_CLI_NAME;
+        fs::copy_file(path_from_text(run_directory() + "/" + STREVO_CLI_NAME), program);
+    }
+    // The clean-up script of the last run may still hold the folder for a moment.
+    void TearDown() override {
+        std::error_code error;
+        for (int i = 0; i < 50 && (fs::remove_all(folder, error), error); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    test::ChildResult run(std::vector<std::string> arguments) const {
+        return test::run_child({.program = test::utf8_of(program),
+                                .arguments = std::move(arguments),
+                                .environment = {{"STREVO_SITE", ""}}});
+    }
+    std::string list(const std::string& name) const {
+        return test::read_file(folder / test::utf8_path("整理好的直播源/" + name));
+    }
+
+    test::StreamServer streams;
+    test::SearchSite site{{{"CCTV1", streams.at("/live/1.m3u8")}, {"CCTV2", streams.at("/bad/2.m3u8")}}};
+    fs::path folder;
+    fs::path program;
+};
+
+TEST_F(Unattended, WritesTheFilesAndTellsEachStatusOnStandardError) {
+    const test::ChildResult result = run({"--site", site.base(), "--keyword", "CCTV", "--check"});
+    EXPECT_EQ(result.exit_code, exit_files_written) << result.err;
+    EXPECT_EQ(list("TXT直播源_CCTV_已检测.txt"), "CCTV1," + streams.at("/live/1.m3u8") + "\r\n");
+    EXPECT_TRUE(fs::exists(folder / test::utf8_path("整理好的直播源/报告_CCTV_已检测.csv")));
+    const std::string newline = test::terminal_bytes("\n");
+    EXPECT_THAT(result.err, testing::StartsWith(test::terminal_bytes("软件正在拼命提取总页数，请耐心等待···") + newline));
+    EXPECT_THAT(result.err, testing::HasSubstr(test::terminal_bytes("正在检测有效性并提取第 2 个，共 2 个···")));
+    EXPECT_THAT(result.err,
+                testing::EndsWith(test::terminal_bytes("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。") + newline));
+    EXPECT_EQ(result.out, "");
+    // The program's own files are gone once it has ended, as the window's are.
+    const fs::path script = folder / std::string(cleanup_script_name());
+    for (int i = 0; i < 100 && fs::exists(script); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// A run that keeps nothing leaves the files of an earlier run as they were.
+TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
+    ASSERT_EQ(run({"--site", site.base()}).exit_code, exit_files_written);
+    const std::string earlier = list("TXT直播源_CCTV_未检测.txt");
+    std::ofstream(folder / "a file") << "not a folder";
+    test::SearchSite empty({});
+    const std::string closed = "https://127.0.0.1:" + std::to_string(test::refused_port());
+    const struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+    } cases[] = {
+        {{"--site", site.base(), "--family", "ipv6"}, exit_nothing_kept},
+        {{"--site", empty.base()}, exit_no_results},
+        {{"--site", closed}, exit_site_unreachable},
+        {{"--site", site.base(), "--out", test::utf8_of(folder / "a file" / "out")}, exit_files_not_written},
+        {{"--site", site.base(), "--keyword", ""}, exit_refused_arguments},
+        {{"--site", site.base(), "--order", "name"}, exit_refused_arguments},
+        {{"--site", "http://" + site.base().substr(8)}, exit_refused_arguments},
+    };
+    for (const auto& c : cases) {
+        const test::ChildResult result = run(c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code) << testing::PrintToString(c.arguments) << result.err;
+    }
+    EXPECT_EQ(list("TXT直播源_CCTV_未检测.txt"), earlier);
+    if (std::string_view(STREVO_SEARCH_BASE).empty()) {
+        const test::ChildResult no_site = run({});
+        EXPECT_EQ(no_site.exit_code, exit_site_unreachable);
+        EXPECT_THAT(no_site.err, testing::HasSubstr(test::terminal_bytes("还没有设置搜索网站。")));
+    }
+}
+
+TEST(UnattendedExit, EveryOutcomeHasItsOwnCode) {
+    EXPECT_EQ(exit_code_of(RunOutcome::files_written), 0);
+    EXPECT_EQ(exit_code_of(RunOutcome::empty_keyword), 2);
+    EXPECT_EQ(exit_code_of(RunOutcome::no_results), 3);
+    EXPECT_EQ(exit_code_of(RunOutcome::nothing_kept), 4);
+    EXPECT_EQ(exit_code_of(RunOutcome::no_site), 5);
+    EXPECT_EQ(exit_code_of(RunOutcome::site_unreachable), 5);
+    EXPECT_EQ(exit_code_of(RunOutcome::files_not_written), 6);
+    EXPECT_EQ(exit_code_of(RunOutcome::library_unusable), 7);
+}
+
+}  // namespace
+}  // namespace strevo

@@ -1,0 +1,131 @@
+// A site that trickles or sends its requests round in circles never holds a run: the first
+// page's failure is named in a box, a later page's counts as an empty page.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "run/run_fixture.h"
+#include "run/run_search.h"
+#include "support/fake_view.h"
+#include "support/search_site.h"
+
+namespace strevo {
+namespace {
+
+using std::chrono::milliseconds;
+using test::SiteResult;
+
+// How the site answers one page request.
+enum class Answer { results, trickle, redirect_to_itself };
+
+// A site whose answers a test chooses per request (numbered from 1) and page.
+class ScriptedSite {
+  public:
+    using Script = std::function<Answer(int request, int page)>;
+
+    explicit ScriptedSite(Script script) : script_(std::move(script)) {
+        for (int i = 1; i <= 45; ++i) results_.push_back({"C" + std::to_string(i), "http://127.0.0.1:9/" + std::to_string(i)});
+        auto& s = server_.server();
+        s.new_task_queue = [] { return new httplib::ThreadPool(4); };
+        s.Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
+            const int page = std::atoi(request.get_param_value("page").c_str());
+            if (page == 2) ++page_2_requests_;
+            switch (script_(++requests_, page)) {
+                case Answer::results: return serve(page, response);
+                case Answer::trickle: return trickle(response);
+                case Answer::redirect_to_itself: return response.set_redirect(request.target);
+            }
+        });
+        server_.start();
+    }
+    std::string base() const { return server_.base(); }
+    int requests() const { return requests_; }
+    int page_2_requests() const { return page_2_requests_; }
+
+  private:
+    void serve(int page, httplib::Response& response) const {
+        std::string html = "About 45 results\n";
+        for (size_t i = static_cast<size_t>(page - 1) * 30; i < std::min<size_t>(45, static_cast<size_t>(page) * 30); ++i)
+            html += test::result_markup(results_[i]);
+        response.set_content(html, "text/html");
+    }
+    // The headers at once, then a byte every tenth of a second for as long as the client reads.
+    void trickle(httplib::Response& response) const {
+        response.set_content_provider(1 << 20, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(milliseconds(100));
+            return sink.write("x", 1);
+        });
+    }
+
+    Script script_;
+    std::vector<SiteResult> results_;
+    std::atomic<int> requests_{0};
+    std::atomic<int> page_2_requests_{0};
+    test::HttpFixture server_{false};  // last: it stops before what its handlers use goes away
+};
+
+class HostileSite : public test::RunFixture {
+  protected:
+    RunOptions options_for(const ScriptedSite& site, PageTimeouts timeouts) const {
+        RunOptions run_options = options(site.base());
+        run_options.page_timeouts = timeouts;
+        return run_options;
+    }
+    test::FakeView view;
+};
+
+// The deadlines are parameters, so that no test waits the real minute or half minute.
+TEST_F(HostileSite, ATricklingFirstPageEndsAtItsDeadlineOrItsLeastRateWithTheBox) {
+    const PageTimeouts cases[] = {
+        {.deadline = milliseconds(1500)},
+        {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}},
+    };
+    for (const PageTimeouts& timeouts : cases) {
+        ScriptedSite site([](int, int) { return Answer::trickle; });
+        test::FakeView v;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(run_search(v, options_for(site, timeouts)), RunOutcome::site_unreachable);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        ASSERT_EQ(v.messages.size(), 1u);
+        EXPECT_EQ(v.messages[0].title, gbk("出错了！"));
+        EXPECT_EQ(v.messages[0].text, gbk("搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。"));
+        EXPECT_EQ(v.statuses.back(), gbk("等待任务"));
+        EXPECT_EQ(site.requests(), 1);
+    }
+}
+
+TEST_F(HostileSite, ATricklingLaterPageCountsAsEmptyAndTheRunGoesOn) {
+    // Request 2 is page 1 fetched again for its entries.
+    ScriptedSite site([](int request, int) { return request == 2 ? Answer::trickle : Answer::results; });
+    view.check = false;
+    EXPECT_EQ(run_search(view, options_for(site, {.deadline = milliseconds(1000)})), RunOutcome::files_written);
+    const std::string list = read("TXT直播源_CCTV_未检测.txt");
+    EXPECT_THAT(list, testing::StartsWith("C31,"));  // page 2's entries only
+    EXPECT_THAT(list, testing::HasSubstr("C45,"));
+    EXPECT_THAT(list, testing::Not(testing::HasSubstr("C1,")));
+}
+
+// Ten redirects are followed, the eleventh is not: the site sees eleven requests for the page.
+TEST_F(HostileSite, ARedirectLoopStopsAfterTenRedirects) {
+    ScriptedSite first_page([](int, int) { return Answer::redirect_to_itself; });
+    EXPECT_EQ(run_search(view, options_for(first_page, {})), RunOutcome::site_unreachable);
+    EXPECT_EQ(first_page.requests(), 11);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, gbk("出错了！"));
+    EXPECT_EQ(view.messages[0].text, gbk("搜索网站把请求转来转去（重定向超过 10 次），无法取得页面，请稍后重试。"));
+
+    ScriptedSite later_page([](int, int page) { return page == 2 ? Answer::redirect_to_itself : Answer::results; });
+    test::FakeView v;
+    v.check = false;
+    EXPECT_EQ(run_search(v, options_for(later_page, {})), RunOutcome::files_written);
+    EXPECT_EQ(later_page.page_2_requests(), 11);
+    EXPECT_TRUE(v.messages.empty());
+    EXPECT_THAT(read("TXT直播源_CCTV_未检测.txt"), testing::HasSubstr("C30,"));
+    EXPECT_THAT(read("TXT直播源_CCTV_未检测.txt"), testing::Not(testing::HasSubstr("C31,")));
+}
+
+}  // namespace
+}  // namespace strevo

@@ -1,0 +1,119 @@
+// Probes that run ahead of the walk decide exactly what probing one entry at a time does.
+#include "run/probe_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "run/run_fixture.h"
+#include "run/run_search.h"
+#include "support/fake_view.h"
+#include "support/files.h"
+#include "support/search_site.h"
+
+namespace strevo {
+namespace {
+
+// What a probed run wrote, and the requests per stream path.
+struct Outcome {
+    std::string playlist;
+    std::string list;
+    std::vector<std::string> statuses;
+    std::map<std::string, int> hits;
+};
+
+class ProbesAhead : public test::RunFixture {
+  protected:
+    Outcome run(test::FakeView& view, const std::vector<test::SiteResult>& results, RunOptions run_options) {
+        test::SearchSite site(results);
+        run_options.search_base = site.base();
+        streams.forget_hits();
+        run_search(view, run_options);
+        const std::string tag = view.check ? "_已检测" : "_未检测";
+        Outcome outcome{read("M3U直播源_CCTV" + tag + ".m3u"), read("TXT直播源_CCTV" + tag + ".txt"), view.statuses,
+                        streams.hits()};
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return outcome;
+    }
+    Outcome one_at_a_time(const std::vector<test::SiteResult>& results) {
+        RunOptions one = options("");
+        one.limits = {.at_once = 1, .per_host_start = 1};
+        one.lookahead = 0;
+        test::FakeView view;
+        return run(view, results, one);
+    }
+    Outcome ahead(const std::vector<test::SiteResult>& results) {
+        test::FakeView view;
+        return run(view, results, options(""));
+    }
+
+    test::StreamServer streams;
+};
+
+TEST_F(ProbesAhead, DecideAsOneAtATimeAndProbeEachAddressAsOften) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(test::refused_port()) + "/x";
+    // Repeats of a kept address (A, C) and of addresses that fail (B, E), among the rest.
+    const std::vector<test::SiteResult> results = {
+        {"A", streams.at("/live/1.m3u8")}, {"B", streams.at("/bad/2.m3u8")}, {"C", streams.at("/flv/3.flv")},
+        {"A", streams.at("/live/1.m3u8")}, {"B", streams.at("/bad/2.m3u8")}, {"D", streams.at("/slow/6.m3u8")},
+        {"E", refused},                    {"B", streams.at("/bad/2.m3u8")}, {"F", streams.at("/gone/9.flv")},
+        {"G", streams.at("/ts/10")},       {"C", streams.at("/flv/3.flv")},  {"E", refused},
+    };
+    const Outcome single = one_at_a_time(results);
+    const Outcome many = ahead(results);
+
+    EXPECT_EQ(many.playlist, single.playlist);
+    EXPECT_EQ(many.list, single.list);
+    EXPECT_EQ(many.statuses, single.statuses);
+    const std::map<std::string, int> expected_hits = {
+        {"/live/1.m3u8", 1}, {"/bad/2.m3u8", 3}, {"/flv/3.flv", 1},
+        {"/slow/6.m3u8", 1}, {"/gone/9.flv", 1}, {"/ts/10", 1},
+    };
+    EXPECT_EQ(single.hits, expected_hits);
+    EXPECT_EQ(many.hits, expected_hits);
+    EXPECT_EQ(many.list, "C," + streams.at("/flv/3.flv") + "\r\nA," + streams.at("/live/1.m3u8") + "\r\nD," +
+                             streams.at("/slow/6.m3u8") + "\r\nG," + streams.at("/ts/10") + "\r\n");
+}
+
+// Twelve live channels on a relay that serves three clients at once: probed many at once,
+// the surplus meets a busy answer, is taken again alone, and every channel is kept, as
+// probing one at a time keeps them. No channel is asked more than twice, and a second
+// request follows only a busy answer.
+TEST_F(ProbesAhead, ACappedRelayKeepsEveryLiveChannel) {
+    std::vector<test::SiteResult> results;
+    for (int i = 1; i <= 12; ++i) results.push_back({"R" + std::to_string(i), streams.at("/relay/" + std::to_string(i) + ".m3u8")});
+    const Outcome single = one_at_a_time(results);
+    EXPECT_EQ(streams.relay_refusals(), 0);
+    const Outcome many = ahead(results);
+
+    EXPECT_EQ(many.list, single.list);
+    EXPECT_EQ(std::count(many.list.begin(), many.list.end(), '\n'), 12);
+    int requests = 0;
+    for (const auto& [path, hits] : many.hits) {
+        EXPECT_LE(hits, 2) << path;
+        requests += hits;
+    }
+    EXPECT_EQ(requests, 12 + streams.relay_refusals());
+}
+
+// Checking turned off at the third entry: the entries after it are taken without a verdict,
+// those that would fail included, whatever their early probes found.
+TEST_F(ProbesAhead, CheckingTurnedOffCountsFromTheNextEntry) {
+    const std::vector<test::SiteResult> results = {
+        {"A", streams.at("/live/1.m3u8")}, {"B", streams.at("/bad/2.m3u8")}, {"C", streams.at("/flv/3.flv")},
+        {"A", streams.at("/live/1.m3u8")}, {"B", streams.at("/bad/2.m3u8")}, {"F", streams.at("/gone/9.flv")},
+    };
+    test::FakeView view;
+    view.order = SortRule::by_station;
+    view.on_status = [&](const std::string& status) {
+        if (status.starts_with(gbk("正在检测有效性并提取第 3 个"))) view.check = false;
+    };
+    const Outcome outcome = run(view, results, options(""));
+    EXPECT_NE(outcome.list.find("/live/1.m3u8"), std::string::npos);
+    EXPECT_NE(outcome.list.find("B," + streams.at("/bad/2.m3u8")), std::string::npos);  // entry 5, unprobed
+    EXPECT_NE(outcome.list.find("F," + streams.at("/gone/9.flv")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace strevo
