@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/win32/ui_font.h"
 #include "app/window_layout.h"
 #include "seams/run_view.h"
 
@@ -41,9 +42,10 @@ class MainWindow {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls(HINSTANCE instance);
+    void apply_dpi(Dpi dpi);
 
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;
+    Font font_;
     FittedLayout fitted_;
     std::vector<HWND> controls_;  // in the layout's order
     std::unique_ptr<RunView> view_;
