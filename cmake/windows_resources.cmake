@@ -62,6 +62,9 @@ function(strevo_windows_resources target)
   if(NOT ARG_CONSOLE)
     file(READ ${STREVO_RESOURCE_DIR}/window.manifest.part STREVO_RESOURCE_WINDOW_PARTS)
   endif()
+  # Read here rather than by configure_file: CMake runs again when they change.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${STREVO_RESOURCE_DIR}/window.manifest.part ${PROJECT_SOURCE_DIR}/LICENSE)
 
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
   set(STREVO_RESOURCE_MANIFEST ${out}/${output_name}.manifest)
