@@ -68,15 +68,19 @@ bool share_rows(const Place& a, const Place& b) { return a.top < b.bottom() && b
 
 class Fitter {
 public:
-    explicit Fitter(const WindowLayout& layout) : layout_(layout) {
-        for (const auto& control : layout.controls) fitted_.places.push_back(control.place);
-        fitted_.client_width = layout.client_width;
-        fitted_.client_height = layout.client_height;
-        int rightmost = 0;
+    Fitter(const WindowLayout& layout, Dpi dpi)
+        : layout_(layout), group_frame_(scale(group_frame, dpi)) {
         for (const auto& control : layout.controls) {
-            if (control.parent.empty()) rightmost = std::max(rightmost, control.place.right());
+            fitted_.places.push_back(scale(control.place, dpi));
         }
-        window_margin_ = std::max(0, layout.client_width - rightmost);
+        fitted_.client_width = scale(layout.client_width, dpi);
+        fitted_.client_height = scale(layout.client_height, dpi);
+        int rightmost = 0;
+        for (size_t k = 0; k < layout.controls.size(); ++k) {
+            if (!layout.controls[k].parent.empty()) continue;
+            rightmost = std::max(rightmost, fitted_.places[k].right());
+        }
+        window_margin_ = std::max(0, fitted_.client_width - rightmost);
     }
 
     void widen(int index, int extra) {
@@ -117,11 +121,12 @@ private:
         }
         const int box = layout_.index_of(parent);
         if (box < 0) return;
-        const int overflow = rightmost + group_frame - fitted_.places[box].width;
+        const int overflow = rightmost + group_frame_ - fitted_.places[box].width;
         if (overflow > 0) widen(box, overflow);
     }
 
     const WindowLayout& layout_;
+    const int group_frame_;
     FittedLayout fitted_;
     int window_margin_ = 0;
 };
@@ -142,6 +147,19 @@ int WindowLayout::index_of(std::string_view name) const {
 
 const WindowLayout& main_window_layout() { return main_layout; }
 
+int scale(int pixels, Dpi dpi) {
+    const long long product = static_cast<long long>(pixels) * dpi.dots_per_inch;
+    const int per_inch = layout_dpi.dots_per_inch;
+    return static_cast<int>((product >= 0 ? product + per_inch / 2 : product - per_inch / 2) /
+                            per_inch);
+}
+
+Place scale(const Place& place, Dpi dpi) {
+    const int left = scale(place.left, dpi);
+    const int top = scale(place.top, dpi);
+    return {left, top, scale(place.right(), dpi) - left, scale(place.bottom(), dpi) - top};
+}
+
 Place place_in_window(const WindowLayout& layout, const std::vector<Place>& places, int index) {
     Place place = places[index];
     const int box = layout.index_of(layout.controls[index].parent);
@@ -152,13 +170,14 @@ Place place_in_window(const WindowLayout& layout, const std::vector<Place>& plac
     return place;
 }
 
-FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_needed) {
-    Fitter fitter(layout);
+FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_needed, Dpi dpi) {
+    Fitter fitter(layout, dpi);
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlLayout& control = layout.controls[i];
         if (control.kind != ControlKind::label && control.kind != ControlKind::radio_button) continue;
-        // Measured against the table's width: a control an earlier one pushed keeps its size.
-        const int extra = width_needed(control) - control.place.width;
+        // Measured against the table's width at that DPI: a control an earlier one pushed
+        // keeps its size.
+        const int extra = width_needed(control) - scale(control.place, dpi).width;
         if (extra > 0) fitter.widen(static_cast<int>(i), extra);
     }
     return std::move(fitter).result();

@@ -14,6 +14,13 @@ namespace strevo {
 
 enum class ControlKind { label, edit, button, group_box, radio_button };
 
+// Dots per inch of the screen a window is shown on.
+struct Dpi {
+    int dots_per_inch = 96;
+};
+// The table's pixels are pixels at this DPI (100 % on Windows).
+inline constexpr Dpi layout_dpi{96};
+
 // Pixels: left and top relative to the parent's client area (the window's, or the group
 // box's own rectangle for a control inside a group box).
 struct Place {
@@ -54,6 +61,13 @@ struct WindowLayout {
 
 const WindowLayout& main_window_layout();
 
+// A length of the table at `dpi`, rounded to the nearest pixel, halves away from zero (as
+// Windows' MulDiv rounds).
+int scale(int pixels, Dpi dpi);
+// The place at `dpi`. Its edges are scaled, not its size, so controls that touch, clear or
+// contain each other in the table still do.
+Place scale(const Place& place, Dpi dpi);
+
 // Where a control sits in the window's client area (its parent's place added in).
 Place place_in_window(const WindowLayout& layout, const std::vector<Place>& places, int index);
 
@@ -67,10 +81,12 @@ struct FittedLayout {
     int client_height = 0;
 };
 
-// The table's places, except that a label or radio button too narrow for its text grows to
-// the right. Nothing else moves while the grown control still clears its right-hand
-// neighbours; otherwise those neighbours shift right, and a group box (then the window)
-// widens where its contents would no longer fit inside it.
-FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_needed);
+// The table's places scaled to `dpi`, except that a label or radio button too narrow for its
+// text grows to the right. Nothing else moves while the grown control still clears its
+// right-hand neighbours; otherwise those neighbours shift right, and a group box (then the
+// window) widens where its contents would no longer fit inside it. `width_needed` answers
+// in pixels at `dpi`: fonts do not grow in proportion, so texts are measured at each DPI.
+FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_needed,
+                       Dpi dpi = layout_dpi);
 
 }  // namespace strevo

@@ -138,6 +138,122 @@ TEST(WindowLayout, ATextTooWideForItsControlTakesRoomOnlyWhereItMust) {
     }
 }
 
+TEST(WindowLayout, ScaleRoundsToTheNearestPixelWithHalvesAwayFromZero) {
+    struct Case {
+        int pixels;
+        int dpi;
+        int scaled;
+    };
+    const Case cases[] = {
+        {0, 144, 0},   {3, 96, 3},     {1, 120, 1},     {2, 120, 3},     {7, 144, 11},
+        {26, 144, 39}, {13, 168, 23},  {494, 192, 988}, {-7, 144, -11},  {-1, 120, -1},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(scale(test.pixels, Dpi{test.dpi}), test.scaled)
+            << test.pixels << " at " << test.dpi;
+    }
+    // Edges, not sizes: at 150 % the left edge 1 becomes 1.5 and rounds up, the right edge
+    // 2 becomes 3; a width of its own would round 1.5 up to 2 and overlap what starts at 2.
+    EXPECT_EQ(scale(Place{1, 7, 1, 56}, Dpi{144}), (Place{2, 11, 1, 84}));
+    for (const int dpi : {120, 144, 168, 192}) {
+        for (int left = 0; left < 12; ++left) {
+            for (int width = 0; width < 12; ++width) {
+                const Place place = scale(Place{left, left, width, width}, Dpi{dpi});
+                const Place neighbour = scale(Place{left + width, left + width, 5, 5}, Dpi{dpi});
+                EXPECT_EQ(place.right(), neighbour.left) << left << "+" << width << " at " << dpi;
+                EXPECT_EQ(place.bottom(), neighbour.top) << left << "+" << width << " at " << dpi;
+            }
+        }
+    }
+}
+
+// What keeps the window whole at 125 %, 150 %, 175 %, 200 % and 300 %: no control leaves the
+// client area or its group box (with the box's frame), and controls that clear each other in
+// the table still do.
+TEST(WindowLayout, ScaledPlacesKeepEveryControlInsideAndApart) {
+    const WindowLayout& layout = main_window_layout();
+    const int count = static_cast<int>(layout.controls.size());
+    const auto all_fit = [](const ControlLayout&) { return 0; };
+    for (const int dpi : {96, 120, 144, 168, 192, 288}) {
+        SCOPED_TRACE(dpi);
+        const FittedLayout fitted = fit_texts(layout, all_fit, Dpi{dpi});
+        const int frame = scale(3, Dpi{dpi});
+        ASSERT_EQ(fitted.places.size(), layout.controls.size());
+        EXPECT_EQ(fitted.client_width, scale(layout.client_width, Dpi{dpi}));
+        EXPECT_EQ(fitted.client_height, scale(layout.client_height, Dpi{dpi}));
+        for (int i = 0; i < count; ++i) {
+            const ControlLayout& c = layout.controls[i];
+            const Place& place = fitted.places[i];
+            EXPECT_EQ(place, scale(c.place, Dpi{dpi})) << c.name;
+            const int box = layout.index_of(c.parent);
+            const Place room = box < 0 ? Place{0, 0, fitted.client_width, fitted.client_height}
+                                        : Place{0, 0, fitted.places[box].width - frame,
+                                                fitted.places[box].height};
+            EXPECT_GE(place.left, 0) << c.name;
+            EXPECT_LE(place.right(), room.right()) << c.name;
+            EXPECT_LE(place.bottom(), room.bottom()) << c.name;
+            for (int k = 0; k < count; ++k) {
+                const ControlLayout& other = layout.controls[k];
+                if (k == i || other.parent != c.parent) continue;
+                const Place& scaled_other = fitted.places[k];
+                SCOPED_TRACE(std::string(c.name) + " and " + std::string(other.name));
+                if (c.place.right() <= other.place.left) {
+                    EXPECT_LE(place.right(), scaled_other.left);
+                }
+                if (c.place.bottom() <= other.place.top) {
+                    EXPECT_LE(place.bottom(), scaled_other.top);
+                }
+            }
+        }
+    }
+}
+
+// At 150 % the font's widths come in 150 % pixels and are laid against the scaled places,
+// the group box's frame included.
+TEST(WindowLayout, TextsAreFittedAgainstThePlacesAtTheirDpi) {
+    struct Case {
+        const char* what;
+        std::map<std::string, int> needed;
+        std::map<std::string, Place> moved;  // every control not named keeps its scaled place
+        int client_width;
+    };
+    const Case cases[] = {
+        {"texts that fit at 150 % move nothing",
+         {{"透明标签_搜索页数", 78}, {"单选框_只取IPV4源", 120}},
+         {},
+         741},
+        {"a label past its neighbour pushes the rest of the row, the window widens",
+         {{"透明标签_搜索页数", 105}},
+         {{"透明标签_搜索页数", {419, 63, 105, 39}},
+          {"编辑框_欲取页数", {524, 63, 75, 39}},
+          {"按钮_一键取直播源", {599, 63, 135, 122}}},
+         744},
+        {"a group box keeps its scaled frame right of a grown radio button",
+         {{"单选框_只取IPV4源", 150}},
+         {{"单选框_只取IPV4源", {252, 27, 150, 30}}, {"分组框_搜索规则", {11, 113, 407, 72}}},
+         741},
+    };
+    const WindowLayout& layout = main_window_layout();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const FittedLayout fitted = fit_texts(
+            layout,
+            [&](const ControlLayout& c) {
+                const auto it = test.needed.find(std::string(c.name));
+                return it == test.needed.end() ? 0 : it->second;
+            },
+            Dpi{144});
+        for (size_t i = 0; i < layout.controls.size(); ++i) {
+            const ControlLayout& c = layout.controls[i];
+            const auto moved = test.moved.find(std::string(c.name));
+            const Place expected = moved == test.moved.end() ? scale(c.place, Dpi{144}) : moved->second;
+            EXPECT_EQ(fitted.places[i], expected) << c.name;
+        }
+        EXPECT_EQ(fitted.client_width, test.client_width);
+        EXPECT_EQ(fitted.client_height, 525);
+    }
+}
+
 TEST(WindowLayout, PlaceInWindowAddsTheGroupBoxPlace) {
     const WindowLayout& layout = main_window_layout();
     std::vector<Place> places;

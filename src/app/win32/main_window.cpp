@@ -1,7 +1,11 @@
 #include "app/win32/main_window.h"
 
+#include <commctrl.h>
+
 #include <string>
 
+#include "app/win32/dpi.h"
+#include "resources/resource_ids.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -25,73 +29,9 @@ UINT box_type(MessageIcon icon) {
     return MB_OK | (icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
 }
 
-BOOL CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-}
-
-bool font_installed(HDC dc, const wchar_t* family) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(wanted.lfFaceName, family, LF_FACESIZE);
-    bool found = false;
-    EnumFontFamiliesExW(dc, &wanted, note_font_found, reinterpret_cast<LPARAM>(&found), 0);
-    return found;
-}
-
-// 9 points of the CJK UI font where it is installed, else the system's message font, which
-// is what the user reads dialogs in.
-HFONT create_ui_font(HWND window) {
-    HDC dc = GetDC(window);
-    const int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    const bool has_ui_font = font_installed(dc, L"Microsoft YaHei UI");
-    ReleaseDC(window, dc);
-    if (has_ui_font) {
-        return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-// Measures texts in the window's font on a screen device context.
-class TextMeasure {
-  public:
-    TextMeasure(HWND window, HFONT font)
-        : window_(window), dc_(GetDC(window)), old_font_(SelectObject(dc_, font)) {}
-    ~TextMeasure() {
-        SelectObject(dc_, old_font_);
-        ReleaseDC(window_, dc_);
-    }
-    TextMeasure(const TextMeasure&) = delete;
-    TextMeasure& operator=(const TextMeasure&) = delete;
-
-    // The column right of the text's last inked pixel. The advance alone misjudges the
-    // end: a full-width colon or full stop leaves the right half of its cell blank, and an
-    // italic overhang reaches past it. The last glyph's C width says by how much.
-    int ink_end(const std::u16string& text) const {
-        if (text.empty()) return 0;
-        SIZE size{};
-        GetTextExtentPoint32W(dc_, wide(text), static_cast<int>(text.size()), &size);
-        ABC last{};
-        if (!GetCharABCWidthsW(dc_, text.back(), text.back(), &last)) return size.cx;
-        return size.cx - last.abcC;
-    }
-
-  private:
-    HWND window_;
-    HDC dc_;
-    HGDIOBJ old_font_;
-};
-
 // The radio button's circle and the gap before its text.
-int radio_indicator_width() {
-    return GetSystemMetrics(SM_CXMENUCHECK) + 3;
+int radio_indicator_width(Dpi dpi) {
+    return system_metric(SM_CXMENUCHECK, dpi) + scale(3, dpi);
 }
 
 struct ControlClass {
@@ -149,7 +89,6 @@ MainWindow::MainWindow() = default;
 
 MainWindow::~MainWindow() {
     if (window_ != nullptr) DestroyWindow(window_);
-    if (font_ != nullptr) DeleteObject(font_);
 }
 
 HWND MainWindow::control(std::string_view name) const {
@@ -158,31 +97,30 @@ HWND MainWindow::control(std::string_view name) const {
 }
 
 bool MainWindow::create(HINSTANCE instance) {
+    // The manifest's version 6 of the controls: its classes registered before the first one.
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
     WNDCLASSEXW window_type{};
     window_type.cbSize = sizeof window_type;
     window_type.lpfnWndProc = procedure;
     window_type.hInstance = instance;
     window_type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    window_type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    // Shared icons of the system's sizes: Windows owns them.
+    window_type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(STREVO_APP_ICON));
+    window_type.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(STREVO_APP_ICON), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     window_type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_type.lpszClassName = window_class;
     if (!RegisterClassExW(&window_type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return false;
 
-    const WindowLayout& layout = main_window_layout();
-    RECT frame{0, 0, layout.client_width, layout.client_height};
-    AdjustWindowRectEx(&frame, window_style, FALSE, 0);
-    window_ = CreateWindowExW(0, window_class, wide(from_utf8(layout.title)), window_style, 50, 50,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              instance, this);
+    // Sized by apply_dpi, once Windows says which monitor and DPI the window has.
+    window_ = CreateWindowExW(0, window_class, wide(from_utf8(main_window_layout().title)),
+                              window_style, 50, 50, 0, 0, nullptr, nullptr, instance, this);
     if (window_ == nullptr) return false;
-    font_ = create_ui_font(window_);
     create_controls(instance);
-
-    frame = {0, 0, fitted_.client_width, fitted_.client_height};
-    AdjustWindowRectEx(&frame, window_style, FALSE, 0);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    apply_dpi(window_dpi(window_));
     return true;
 }
 
@@ -210,28 +148,44 @@ void MainWindow::show_box(const MessageBoxContent& box) {
 // to the group box, and the dialog manager moves the focus among siblings only.
 void MainWindow::create_controls(HINSTANCE instance) {
     const WindowLayout& layout = main_window_layout();
-    {
-        const TextMeasure measure(window_, font_);
-        fitted_ = fit_texts(layout, [&](const ControlLayout& c) {
-            const int text = measure.ink_end(from_utf8(c.text)) + 1;
-            return c.kind == ControlKind::radio_button ? radio_indicator_width() + text : text;
-        });
-    }
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlLayout& c = layout.controls[i];
         const ControlClass type = class_of(c.kind);
-        const Place place = place_in_window(layout, fitted_.places, static_cast<int>(i));
         DWORD style = WS_CHILD | WS_VISIBLE | type.style;
         if (starts_group(layout, i)) style |= WS_GROUP;
         if (c.kind == ControlKind::radio_button && c.checked) style |= WS_TABSTOP;
         HWND control = CreateWindowExW(
-            type.extended_style, type.name, wide(from_utf8(c.text)), style, place.left, place.top,
-            place.width, place.height, window_,
+            type.extended_style, type.name, wide(from_utf8(c.text)), style, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_control_id + i)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (c.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
         controls_.push_back(control);
     }
+}
+
+// The font, the controls' places and the window's size at `dpi`: at the start, and again
+// whenever the window moves to a monitor of another DPI. The texts are measured anew, as a
+// font's widths do not grow in proportion to its size.
+void MainWindow::apply_dpi(Dpi dpi) {
+    const WindowLayout& layout = main_window_layout();
+    Font font = ui_font(window_, dpi);
+    {
+        const TextMeasure measure(window_, font.get());
+        fitted_ = fit_texts(layout, [&](const ControlLayout& c) {
+            const int text = measure.ink_end(from_utf8(c.text)) + 1;
+            return c.kind == ControlKind::radio_button ? radio_indicator_width(dpi) + text : text;
+        }, dpi);
+    }
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const Place place = place_in_window(layout, fitted_.places, static_cast<int>(i));
+        SetWindowPos(controls_[i], nullptr, place.left, place.top, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    font_ = std::move(font);  // the old font goes once no control uses it
+    const SIZE size = window_size_for_client(fitted_.client_width, fitted_.client_height,
+                                             window_style, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::show(int show_command) {
@@ -261,6 +215,15 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
+        case WM_DPICHANGED: {
+            apply_dpi(Dpi{HIWORD(wparam)});
+            // Where Windows suggests, in the size of the fitted layout: the suggested size is
+            // the old one scaled, which can cut off a text that needs more at the new DPI.
+            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_CLOSE:
             if (on_closing_) on_closing_();
             DestroyWindow(window_);

@@ -10,6 +10,7 @@
 
 #include "app/controls.h"
 #include "app/settings_view.h"
+#include "app/win32/ui_font.h"
 #include "app/window_layout.h"
 
 namespace strevo {
@@ -47,9 +48,10 @@ class MainWindow : public Controls {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls(HINSTANCE instance);
+    void apply_dpi(Dpi dpi);
 
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;
+    Font font_;
     FittedLayout fitted_;
     std::vector<HWND> controls_;  // in the layout's order
     SettingsView view_{*this};
