@@ -1,11 +1,6 @@
 #include "demo_site.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +13,7 @@
 #include "media.h"
 #include "search/stream_probe.h"
 #include "support/demo_streams.h"
+#include "support/sockets.h"
 
 namespace strevo {
 namespace {
@@ -138,19 +134,6 @@ TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
     for (size_t at = 0; at + 188 <= ts.size(); at += 188) ASSERT_EQ(ts[at], '\x47') << at;
 }
 
-int connect_to(const char* host, int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, host, &address.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool eventually(const std::function<bool()>& condition) {
     for (const auto until = std::chrono::steady_clock::now() + 5s;
          std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
@@ -168,20 +151,17 @@ TEST(SilentListener, HoldsConnectionsWithoutAnswerUntilTheClientGoes) {
     demo::SilentListener listener;
     const int port = listener.start(hosts);
     ASSERT_GT(port, 0);
-    const int first = connect_to("127.0.0.2", port);
-    const int second = connect_to("127.0.0.3", port);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    const std::string request = "HEAD /flv/1.flv HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_EQ(send(first, request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
+    const test::Socket first = test::connect_to("127.0.0.2", port);
+    const test::Socket second = test::connect_to("127.0.0.3", port);
+    ASSERT_NE(first, test::no_socket);
+    ASSERT_NE(second, test::no_socket);
+    ASSERT_TRUE(test::send_all(first, "HEAD /flv/1.flv HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_TRUE(held_becomes(listener, 2));
-    pollfd answer{first, POLLIN, 0};
-    EXPECT_EQ(poll(&answer, 1, 300), 0);  // neither an answer nor a close
+    EXPECT_FALSE(test::readable_within(first, 300));  // neither an answer nor a close
 
-    close(second);
+    test::close_socket(second);
     EXPECT_TRUE(held_becomes(listener, 1));  // a client that gives up is let go
-    close(first);
+    test::close_socket(first);
     EXPECT_TRUE(held_becomes(listener, 0));
 }
 
@@ -197,14 +177,14 @@ TEST(DemoSite, StopsWhilePlayersReadAndSlowAnswersWait) {
             return first_bytes(address, std::string::npos);  // reads until the site ends it
         }));
     }
-    const int silent = connect_to("127.0.0.3", hosts.silent_port);
-    EXPECT_GE(silent, 0);
+    const test::Socket silent = test::connect_to("127.0.0.3", hosts.silent_port);
+    EXPECT_NE(silent, test::no_socket);
     ASSERT_TRUE(eventually([&] { return site.stream_hits().size() == 3; }));
 
     auto stopping = std::async(std::launch::async, [&] { site.stop(); });
     EXPECT_EQ(stopping.wait_for(10s), std::future_status::ready);
     for (auto& client : clients) EXPECT_EQ(client.wait_for(10s), std::future_status::ready);
-    if (silent >= 0) close(silent);
+    if (silent != test::no_socket) test::close_socket(silent);
 }
 
 }  // namespace

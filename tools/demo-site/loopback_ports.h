@@ -8,21 +8,24 @@
 #include <thread>
 #include <vector>
 
+#include "socket_calls.h"
+
 namespace strevo::demo {
 
-// An owned socket descriptor.
+// An owned socket.
 class Socket {
   public:
     Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
+    explicit Socket(sockets::Handle handle) : handle_(handle) {}
     ~Socket();
-    Socket(Socket&& other) noexcept : fd_(other.release()) {}
+    Socket(Socket&& other) noexcept : handle_(other.release()) {}
     Socket& operator=(Socket&& other) noexcept;
-    int get() const { return fd_; }
-    int release();
+    sockets::Handle get() const { return handle_; }
+    bool valid() const { return handle_ != sockets::invalid; }
+    sockets::Handle release();
 
   private:
-    int fd_ = -1;
+    sockets::Handle handle_ = sockets::invalid;
 };
 
 // Binds one TCP port on every one of the addresses ("127.0.0.2", "::1"), the port the

@@ -1,11 +1,11 @@
 // strevo-demo-site: a small IPTV search site on loopback, for a first run without internet.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "demo_site.h"
+#include "stop_requests.h"
 
 namespace {
 
@@ -40,13 +40,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Block the stop signals before the server threads start, then wait for one here.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
+    strevo::demo::StopRequests stop_requests;
     strevo::demo::DemoSite site;
     if (!site.start(options)) {
         std::fprintf(stderr, "strevo-demo-site: cannot listen on %s:%d\n", options.bind.c_str(),
@@ -64,8 +58,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    int signal_number = 0;
-    sigwait(&stop_signals, &signal_number);
+    stop_requests.wait();
     site.stop();
     return 0;
 }
