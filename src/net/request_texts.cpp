@@ -32,6 +32,14 @@ std::string host_and_port(std::string_view url) {
                           static_cast<size_t>(slash_at - host_at));
 }
 
+// Where the port's colon is: after the host, which for an IPv6 address is everything up to
+// its closing bracket; npos when there is no port.
+size_t port_colon(std::string_view host_and_port) {
+    const size_t host_end = host_and_port.starts_with('[') ? host_and_port.find(']') : 0;
+    if (host_end == std::string_view::npos) return std::string_view::npos;
+    return host_and_port.find(':', host_end);
+}
+
 }  // namespace
 
 HttpMethod method_from_number(int number) {
@@ -71,14 +79,14 @@ bool is_secure_url(std::string_view url) {
 
 std::string url_host(std::string_view url) {
     std::string host = host_and_port(url);
-    const size_t colon = host.find(':');
+    const size_t colon = port_colon(host);
     if (colon != std::string::npos) host.resize(colon);
     return host;
 }
 
 int url_port(std::string_view url) {
     const std::string host = host_and_port(url);
-    const size_t colon = host.rfind(':');
+    const size_t colon = port_colon(host);
     if (colon != std::string::npos) return text_to_int(host.substr(colon + 1));
     return find_text(url.substr(0, 5), "https", 1, true) == 1 ? 443 : 80;
 }

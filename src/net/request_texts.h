@@ -40,9 +40,9 @@ struct HeaderCompletion {
 void complete_header_text(std::string& header_text, std::string_view url, HttpMethod method,
                           HeaderCompletion completion);
 
-// Host in small letters, without the port.
+// Host in small letters, without the port; an IPv6 address keeps its brackets ("[::1]").
 std::string url_host(std::string_view url);
-// The port after the host's last colon, else 443 for https and 80 otherwise.
+// The port after the host's colon, else 443 for https and 80 otherwise.
 int url_port(std::string_view url);
 // From the "/" after the host to the end, query included; "/" when there is none.
 std::string url_path(std::string_view url);

@@ -13,6 +13,7 @@
 #include "platform/file_path.h"
 #include "platform/program_files.h"
 #include "platform/run_directory.h"
+#include "demo_site.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/search_site.h"
@@ -99,6 +100,17 @@ TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
         EXPECT_EQ(no_site.exit_code, exit_site_unreachable);
         EXPECT_THAT(no_site.err, testing::HasSubstr(test::terminal_bytes("还没有设置搜索网站。")));
     }
+}
+
+// A site given as an IPv6 address is reached at that address: the host is not cut at the
+// first colon of "[::1]".
+TEST_F(Unattended, ReachesASiteGivenAsAnIPv6Address) {
+    demo::DemoSite demo;
+    if (!demo.start({.bind = "::1", .port = 0, .stream_port = 0})) GTEST_SKIP() << "no IPv6 loopback here";
+    ASSERT_THAT(demo.base(), testing::StartsWith("https://[::1]:"));
+    const test::ChildResult result = run({"--site", demo.base(), "--pages", "1"});
+    EXPECT_EQ(result.exit_code, exit_files_written) << result.err;
+    EXPECT_THAT(list("TXT直播源_CCTV_未检测.txt"), testing::StartsWith("CCTV"));
 }
 
 TEST(UnattendedExit, EveryOutcomeHasItsOwnCode) {

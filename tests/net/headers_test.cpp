@@ -61,6 +61,10 @@ TEST(AddressParts, HostPortAndPath) {
         {"host.example:8080/a?b=1", "host.example", 8080, "/a?b=1", false},
         {"http://h/x", "h", 80, "/x", false},          // host also in the scheme's letters
         {"http://tp:81/y/Z", "tp", 81, "/y/Z", false},
+        // An IPv6 address is cut at its closing bracket, not at its first colon.
+        {"https://[::1]:8443/iptvsearch/?page=1", "[::1]", 8443, "/iptvsearch/?page=1", true},
+        {"https://[2409:8087:74F1::21]", "[2409:8087:74f1::21]", 443, "/", true},
+        {"http://[::1]/live/1.m3u8", "[::1]", 80, "/live/1.m3u8", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(url_host(c.url), c.host) << c.url;
