@@ -143,6 +143,19 @@ TEST_F(OutputFiles, AWriteReplacesTheWholeFile) {
     EXPECT_FALSE(write_whole_file("", "x"));
 }
 
+// A save that was killed half-way left its temporary file; the next save of the same file
+// removes it, and nothing that only looks alike.
+TEST_F(OutputFiles, ASaveRemovesWhatInterruptedSavesOfItsFileLeft) {
+    const std::vector<std::string> left = {"列表.txt.part123", "列表.txt.part98765432109876543210"};
+    const std::vector<std::string> kept = {"列表.txt.partial", "列表.txt.part12x", "其他.txt.part1", "列表.txt"};
+    for (const auto& name : left) std::ofstream(root / test::utf8_path(name)) << "half";
+    for (const auto& name : kept) std::ofstream(root / test::utf8_path(name)) << "other";
+    ASSERT_TRUE(write_whole_file(text_from_path(root / test::utf8_path("列表.txt")), "new"));
+    for (const auto& name : left) EXPECT_FALSE(fs::exists(root / test::utf8_path(name))) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(root / test::utf8_path(name))) << name;
+    EXPECT_EQ(read_file(root / test::utf8_path("列表.txt")), "new");
+}
+
 // A file that cannot take the target's place (a folder holds the name) keeps what is there
 // and leaves nothing beside it.
 TEST_F(OutputFiles, FailedRenameKeepsWhatIsThere) {
