@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shipped_settings.h"
 #include "output/user_texts.h"
 #include "text/code_page.h"
 
@@ -110,6 +111,16 @@ TEST(SettingsFile, TheSiteLineIsFoundHoweverTheFileIsWritten) {
         EXPECT_EQ(choice.search_base, c.site.empty() ? "https://127.0.0.1:8443" : c.site) << c.file;
     }
     EXPECT_EQ(read({}, std::nullopt, std::nullopt).search_base, "https://127.0.0.1:8443");  // no file at all
+}
+
+// The file the packages carry sets no site until its example line is taken up.
+TEST(SettingsFile, TheShippedFileSetsNothingUntilItsExampleIsUncommented) {
+    EXPECT_EQ(site_setting(shipped_settings), std::nullopt);
+    std::string edited(shipped_settings);
+    edited.replace(edited.find("; site="), 2, "");
+    const StartChoice choice = read({}, std::nullopt, edited);
+    EXPECT_EQ(choice.action, StartAction::run);
+    EXPECT_EQ(choice.search_base, "https://iptv-search.example");
 }
 
 TEST(SettingsFile, ABadSiteLineIsRefusedWithTheLineAndTheReason) {
