@@ -70,13 +70,13 @@ int settle_page_count(RunView& view, int site_pages) {
 // The result pages as one text, and how many results each page lists.
 struct FetchedPages {
     std::string text;
-    std::vector<int> results_per_page;
+    std::vector<int> results_on_page;
 
     // The page entry i (from 1) was found on.
     int page_of(int i) const {
         int page = 0;
-        for (int seen = 0; page < static_cast<int>(results_per_page.size()) && seen < i; ++page)
-            seen += results_per_page[static_cast<size_t>(page)];
+        for (int seen = 0; page < static_cast<int>(results_on_page.size()) && seen < i; ++page)
+            seen += results_on_page[static_cast<size_t>(page)];
         return page;
     }
 };
@@ -93,7 +93,7 @@ FetchedPages fetch_pages(RunView& view, TransferEngine& engine, const RunOptions
                      .timeouts = options.page_timeouts});
         const size_t before = fetched.text.size();
         append_page(fetched.text, result.succeeded() ? std::string_view(result.body) : std::string_view());
-        fetched.results_per_page.push_back(count_results(std::string_view(fetched.text).substr(before)));
+        fetched.results_on_page.push_back(count_results(std::string_view(fetched.text).substr(before)));
     }
     return fetched;
 }
