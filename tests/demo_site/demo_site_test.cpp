@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -163,6 +164,24 @@ TEST(SilentListener, HoldsConnectionsWithoutAnswerUntilTheClientGoes) {
     EXPECT_TRUE(held_becomes(listener, 1));  // a client that gives up is let go
     test::close_socket(first);
     EXPECT_TRUE(held_becomes(listener, 0));
+}
+
+TEST(DemoSite, StopsRightAfterItStarted) {
+    for (int round = 0; round < 5; ++round) {
+        // On a thread of its own, so that a site that never stops fails the test, not hangs it.
+        auto stopped = std::make_shared<std::promise<bool>>();
+        std::future<bool> started = stopped->get_future();
+        std::thread([stopped] {
+            bool ok = false;
+            {
+                demo::DemoSite site;
+                ok = site.start({.port = 0, .lifelike = true});
+            }
+            stopped->set_value(ok);
+        }).detach();
+        ASSERT_EQ(started.wait_for(10s), std::future_status::ready) << "round " << round;
+        EXPECT_TRUE(started.get());
+    }
 }
 
 TEST(DemoSite, StopsWhilePlayersReadAndSlowAnswersWait) {

@@ -92,8 +92,13 @@ httplib::Server* DemoSite::add_stream_server() {
     return server.get();
 }
 
+// httplib's stop() leaves alone a server whose loop has not begun, and that loop then never
+// ends: a site stopped right after its start would wait for it for ever. So the loop has
+// begun before this returns.
 void DemoSite::run(httplib::Server& server) {
     threads_.emplace_back([&server] { server.listen_after_bind(); });
+    const auto until = Clock::now() + 10s;
+    while (!server.is_running() && Clock::now() < until) std::this_thread::sleep_for(1ms);
 }
 
 void DemoSite::stop() {
