@@ -74,6 +74,7 @@ struct Files {
 struct Measurement {
     double seconds = 0;
     double longest_gap_ms = 0;
+    std::string gap_status;  // the status line when the longest gap ended, in UTF-8
     RunOutcome outcome = RunOutcome::nothing_kept;
     Files files;
     int relay_requests = 0;  // requests the relay was asked during the run
@@ -126,16 +127,22 @@ Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOpti
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QElapsedTimer since_tick;
+    std::string status;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double late = static_cast<double>(since_tick.nsecsElapsed()) / 1e6 - 10.0;
-        m.longest_gap_ms = std::max(m.longest_gap_ms, late);
+        if (late > m.longest_gap_ms) {
+            m.longest_gap_ms = late;
+            m.gap_status = status;
+        }
         since_tick.restart();
     });
     test::FakeView view;
     view.keyword_text = gbk(set.keyword);
-    if (std::getenv("STREVO_MEASURE_VERBOSE") != nullptr) {
-        view.on_status = [](const std::string& status) { std::fprintf(stderr, "%s\n", text_to_utf8(status).c_str()); };
-    }
+    const bool verbose = std::getenv("STREVO_MEASURE_VERBOSE") != nullptr;
+    view.on_status = [&](const std::string& text) {
+        status = text_to_utf8(text);
+        if (verbose) std::fprintf(stderr, "%s\n", status.c_str());
+    };
     options.search_base = site.base();
     options.output_folder = text_from_path(dir) + "/";
     options.library = {run_directory() + "/../lib/libxl.so", {}};
@@ -274,6 +281,12 @@ int main(int argc, char** argv) {
     bool all_passed = true;
     for (size_t i = 0; i < described.size(); ++i) {
         all_passed = report(described[i], measured[i].first, measured[i].second) && all_passed;
+    }
+    std::printf("\nThe status line when the longest loop gap ended:\n");
+    for (size_t i = 0; i < described.size(); ++i) {
+        const auto& [one, many] = measured[i];
+        std::printf("%-12s one at a time %.2f ms: %s\n%-12s many at once  %.2f ms: %s\n", described[i].name,
+                    one.longest_gap_ms, one.gap_status.c_str(), "", many.longest_gap_ms, many.gap_status.c_str());
     }
     for (size_t i = 0; i < described.size(); ++i) {
         if (described[i].relay_channels.empty()) continue;
