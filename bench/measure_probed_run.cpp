@@ -86,7 +86,7 @@ struct SetUnderTest {
     const char* name;
     std::string keyword;
     int sources = 0;
-    std::optional<Seconds> floor;           // when the set has silent addresses
+    std::optional<Seconds> floor;             // when the set has silent addresses
     std::vector<std::string> relay_channels;  // the addresses on the relay
     bool floor_is_target = false;
 };
@@ -105,8 +105,10 @@ std::string without_last_field(std::string_view report) {
 }
 
 Files read_files(const fs::path& dir, const std::string& keyword) {
-    const OutputPaths paths = output_paths(text_from_path(dir) + "/", safe_keyword(gbk(keyword)), true);
-    return {test::read_file(path_from_text(paths.list)), test::read_file(path_from_text(paths.playlist)),
+    const OutputPaths paths =
+        output_paths(text_from_path(dir) + "/", safe_keyword(gbk(keyword)), true);
+    return {test::read_file(path_from_text(paths.list)),
+            test::read_file(path_from_text(paths.playlist)),
             without_last_field(test::read_file(path_from_text(paths.report)))};
 }
 
@@ -120,7 +122,8 @@ int relay_requests(const demo::DemoSite& site, const SetUnderTest& set) {
     return requests;
 }
 
-Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOptions options, const fs::path& dir) {
+Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOptions options,
+                    const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     Measurement m;
@@ -159,12 +162,14 @@ Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOpti
 }
 
 // The longest single wait of the set plus the run's fixed waits: no run can be faster.
-std::optional<Seconds> floor_of(const std::vector<demo::DemoEntry>& entries, const demo::StreamHosts& hosts) {
+std::optional<Seconds> floor_of(const std::vector<demo::DemoEntry>& entries,
+                                const demo::StreamHosts& hosts) {
     std::optional<Seconds> longest;
     for (const demo::DemoEntry& entry : entries) {
         const int port = test::port_in(entry.address);
         if (port != hosts.silent_port && port != hosts.silent_host_port) continue;
-        const Seconds wait = entry.address.find(".m3u") != std::string::npos ? silent_playlist_wait : silent_other_wait;
+        const Seconds wait = entry.address.find(".m3u") != std::string::npos ? silent_playlist_wait
+                                                                             : silent_other_wait;
         longest = std::max(longest.value_or(Seconds(0)), wait);
     }
     if (!longest) return std::nullopt;
@@ -176,18 +181,21 @@ std::optional<Seconds> floor_of(const std::vector<demo::DemoEntry>& entries, con
 SetUnderTest describe(const demo::DemoSite& site, demo::BenchmarkSet set, const char* name) {
     const std::vector<demo::DemoEntry>& entries = site.benchmark_entries(set);
     SetUnderTest described{set, name, demo::benchmark_set_keyword(benchmark_keyword, set),
-                           static_cast<int>(entries.size()), floor_of(entries, site.stream_hosts())};
+                           static_cast<int>(entries.size()),
+                           floor_of(entries, site.stream_hosts())};
     for (const demo::DemoEntry& entry : entries) {
-        if (test::port_in(entry.address) == site.stream_hosts().relay_port) described.relay_channels.push_back(entry.address);
+        if (test::port_in(entry.address) == site.stream_hosts().relay_port)
+            described.relay_channels.push_back(entry.address);
     }
     described.floor_is_target = set == demo::BenchmarkSet::silent_host;
     return described;
 }
 
 int channels_kept(const SetUnderTest& set, const Measurement& m) {
-    return static_cast<int>(std::count_if(set.relay_channels.begin(), set.relay_channels.end(), [&](const std::string& address) {
-        return m.files.list.find("," + address + "\r\n") != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        set.relay_channels.begin(), set.relay_channels.end(), [&](const std::string& address) {
+            return m.files.list.find("," + address + "\r\n") != std::string::npos;
+        }));
 }
 
 const char* verdict(bool passed) {
@@ -202,8 +210,9 @@ std::string fixed(double value, const char* unit = "") {
 
 // Prints the set's row; false when it misses a target.
 bool report(const SetUnderTest& set, const Measurement& one, const Measurement& many) {
-    const bool identical = one.outcome == RunOutcome::files_written && many.outcome == RunOutcome::files_written &&
-                           !one.files.list.empty() && one.files == many.files;
+    const bool identical = one.outcome == RunOutcome::files_written &&
+                           many.outcome == RunOutcome::files_written && !one.files.list.empty() &&
+                           one.files == many.files;
     bool passed = identical;
     std::string floor = "-", ratio = "-", floor_target = "-", kept = "-", kept_target = "-";
     if (set.floor) {
@@ -224,20 +233,23 @@ bool report(const SetUnderTest& set, const Measurement& one, const Measurement& 
         passed = passed && all_kept;
     }
     const std::string gaps = fixed(one.longest_gap_ms) + " / " + fixed(many.longest_gap_ms);
-    std::printf("%-12s %7d %13s %12s %9s %6s %9s %10s %17s  %-5s %-5s %-5s\n", set.name, set.sources,
-                fixed(one.seconds, " s").c_str(), fixed(many.seconds, " s").c_str(), floor.c_str(), ratio.c_str(),
-                identical ? "yes" : "no", kept.c_str(), gaps.c_str(), verdict(identical), floor_target.c_str(),
-                kept_target.c_str());
+    std::printf("%-12s %7d %13s %12s %9s %6s %9s %10s %17s  %-5s %-5s %-5s\n", set.name,
+                set.sources, fixed(one.seconds, " s").c_str(), fixed(many.seconds, " s").c_str(),
+                floor.c_str(), ratio.c_str(), identical ? "yes" : "no", kept.c_str(), gaps.c_str(),
+                verdict(identical), floor_target.c_str(), kept_target.c_str());
     return passed;
 }
 
 std::vector<std::pair<demo::BenchmarkSet, const char*>> chosen_sets(int argc, char** argv) {
-    const std::pair<demo::BenchmarkSet, const char*> all[] = {{demo::BenchmarkSet::spread, "spread"},
-                                                              {demo::BenchmarkSet::silent_host, "silent-host"},
-                                                              {demo::BenchmarkSet::relay, "relay"}};
+    const std::pair<demo::BenchmarkSet, const char*> all[] = {
+        {demo::BenchmarkSet::spread, "spread"},
+        {demo::BenchmarkSet::silent_host, "silent-host"},
+        {demo::BenchmarkSet::relay, "relay"}};
     std::vector<std::pair<demo::BenchmarkSet, const char*>> chosen;
     for (const auto& set : all) {
-        const bool named = std::any_of(argv + 1, argv + argc, [&](const char* arg) { return std::string_view(arg) == set.second; });
+        const bool named = std::any_of(argv + 1, argv + argc, [&](const char* arg) {
+            return std::string_view(arg) == set.second;
+        });
         if (argc == 1 || named) chosen.push_back(set);
     }
     return chosen;
@@ -271,13 +283,16 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(dir);
 
-    std::printf("One probe at a time, then the engine's limits (%d at once, from %d to one host and port).\n"
-                "Floor: a silent address's time-out + %.0f s before the pages + 1 ms a page and an entry; "
-                "target within %.1fx for the silent host.\n\n",
-                TransferLimits{}.at_once, TransferLimits{}.per_host_start, page_count_wait.count(), floor_allowance);
-    std::printf("%-12s %7s %13s %12s %9s %6s %9s %10s %17s  %-5s %-5s %-5s\n", "set", "sources", "one at a time",
-                "many at once", "floor", "ratio", "identical", "relay kept", "loop gaps (ms)", "files", "floor",
-                "relay");
+    std::printf(
+        "One probe at a time, then the engine's limits (%d at once, from %d to one host and "
+        "port).\n"
+        "Floor: a silent address's time-out + %.0f s before the pages + 1 ms a page and an entry; "
+        "target within %.1fx for the silent host.\n\n",
+        TransferLimits{}.at_once, TransferLimits{}.per_host_start, page_count_wait.count(),
+        floor_allowance);
+    std::printf("%-12s %7s %13s %12s %9s %6s %9s %10s %17s  %-5s %-5s %-5s\n", "set", "sources",
+                "one at a time", "many at once", "floor", "ratio", "identical", "relay kept",
+                "loop gaps (ms)", "files", "floor", "relay");
     bool all_passed = true;
     for (size_t i = 0; i < described.size(); ++i) {
         all_passed = report(described[i], measured[i].first, measured[i].second) && all_passed;
@@ -285,8 +300,9 @@ int main(int argc, char** argv) {
     std::printf("\nThe status line when the longest loop gap ended:\n");
     for (size_t i = 0; i < described.size(); ++i) {
         const auto& [one, many] = measured[i];
-        std::printf("%-12s one at a time %.2f ms: %s\n%-12s many at once  %.2f ms: %s\n", described[i].name,
-                    one.longest_gap_ms, one.gap_status.c_str(), "", many.longest_gap_ms, many.gap_status.c_str());
+        std::printf("%-12s one at a time %.2f ms: %s\n%-12s many at once  %.2f ms: %s\n",
+                    described[i].name, one.longest_gap_ms, one.gap_status.c_str(), "",
+                    many.longest_gap_ms, many.gap_status.c_str());
     }
     for (size_t i = 0; i < described.size(); ++i) {
         if (described[i].relay_channels.empty()) continue;

@@ -65,7 +65,8 @@ TEST(LifelikeStreams, TheBenchmarkSetsHoldTheirKinds) {
         std::map<std::string, int> kinds;
     } cases[] = {
         {demo::BenchmarkSet::spread, {{"live", 20}, {"refused", 10}, {"silent", 20}, {"slow", 10}}},
-        {demo::BenchmarkSet::silent_host, {{"live", 20}, {"refused", 10}, {"silent host", 20}, {"slow", 10}}},
+        {demo::BenchmarkSet::silent_host,
+         {{"live", 20}, {"refused", 10}, {"silent host", 20}, {"slow", 10}}},
         {demo::BenchmarkSet::relay, {{"live", 4}, {"refused", 4}, {"relay", 12}, {"slow", 4}}},
     };
     for (const auto& c : cases) {
@@ -90,12 +91,15 @@ TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
     }
 }
 
-TEST(LifelikeStreams, TheSiteListsEveryKindForCctvAndSatelliteStationsAndEachBenchmarkSetForItsKeyword) {
+TEST(LifelikeStreams,
+     TheSiteListsEveryKindForCctvAndSatelliteStationsAndEachBenchmarkSetForItsKeyword) {
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .benchmark_keyword = "bench"}));
     for (const char* keyword : {"CCTV", "卫视"}) {
-        const std::map<std::string, int> seen = kinds_in(demo::find_entries(site.entries(), keyword), site);
-        for (const char* kind : {"live", "slow", "silent", "refused", "other dead", "relay", "silent host"}) {
+        const std::map<std::string, int> seen =
+            kinds_in(demo::find_entries(site.entries(), keyword), site);
+        for (const char* kind :
+             {"live", "slow", "silent", "refused", "other dead", "relay", "silent host"}) {
             EXPECT_GT(seen.count(kind), 0u) << keyword << ": " << kind;
         }
     }
@@ -107,7 +111,8 @@ TEST(LifelikeStreams, TheSiteListsEveryKindForCctvAndSatelliteStationsAndEachBen
         const auto page = client.Get(("/iptvsearch/?page=1&s=" + keyword).c_str());
         ASSERT_TRUE(page) << keyword;
         const auto& entries = site.benchmark_entries(set);
-        EXPECT_NE(page->body.find("About " + std::to_string(entries.size()) + " results"), std::string::npos)
+        EXPECT_NE(page->body.find("About " + std::to_string(entries.size()) + " results"),
+                  std::string::npos)
             << keyword;
         EXPECT_NE(page->body.find(entries.front().address), std::string::npos) << keyword;
     }
@@ -187,10 +192,13 @@ TEST(Relay, ServesThreeRequestsAtOnceAndTurnsAnyMoreAwayAtOnceWith503) {
     // Answers that take long, so that its places are surely taken while the others ask.
     ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 3s}));
     const std::string relay = site.stream_hosts().relay_base();
-    const auto playlist = [](int channel) { return "/live/" + std::to_string(1000 + channel) + "/index.m3u8"; };
+    const auto playlist = [](int channel) {
+        return "/live/" + std::to_string(1000 + channel) + "/index.m3u8";
+    };
     std::vector<std::future<std::pair<int, std::string>>> served;
     for (int channel = 0; channel < demo::relay_places; ++channel) {
-        served.push_back(std::async(std::launch::async, [&, channel] { return get(relay, playlist(channel)); }));
+        served.push_back(
+            std::async(std::launch::async, [&, channel] { return get(relay, playlist(channel)); }));
     }
     ASSERT_TRUE(eventually([&] { return site.relay_in_service() == demo::relay_places; }));
 

@@ -76,8 +76,8 @@ bool DemoSite::start(const SiteOptions& options) {
     benchmark_entries_.clear();
     if (!benchmark_keyword_.empty()) {
         for (const BenchmarkSet set : benchmark_sets) {
-            benchmark_entries_[set] =
-                probe_benchmark_entries(hosts_, benchmark_set_keyword(benchmark_keyword_, set), set);
+            benchmark_entries_[set] = probe_benchmark_entries(
+                hosts_, benchmark_set_keyword(benchmark_keyword_, set), set);
         }
     }
     add_site_routes();
@@ -231,16 +231,19 @@ void DemoSite::add_stream_routes(httplib::Server& server) {
 // time; every request, of a prober or of a player, takes one of its places while it is served.
 void DemoSite::add_relay_routes(httplib::Server& server) {
     count_hits(server);
-    server.Get(R"(/live/(\d+)/index\.m3u8)", [this](const httplib::Request&, httplib::Response& response) {
+    server.Get(R"(/live/(\d+)/index\.m3u8)", [this](const httplib::Request&,
+                                                    httplib::Response& response) {
         serve_relayed(response, [&] {
             response.set_content(live_playlist(live_sequence()), "application/vnd.apple.mpegurl");
         });
     });
-    server.Get(R"(/live/(\d+)/(\d+)\.ts)", [this](const httplib::Request& request, httplib::Response& response) {
-        serve_relayed(response, [&] {
-            response.set_content(ts_segment(std::atoll(request.matches[2].str().c_str())), "video/mp2t");
-        });
-    });
+    server.Get(R"(/live/(\d+)/(\d+)\.ts)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   serve_relayed(response, [&] {
+                       response.set_content(
+                           ts_segment(std::atoll(request.matches[2].str().c_str())), "video/mp2t");
+                   });
+               });
 }
 
 // A request beyond the relay's places is turned away at once, as a relay out there does

@@ -110,8 +110,9 @@ void add_lifelike_entries(std::vector<DemoEntry>& entries, DemoEntry station, in
 
 // One benchmark set: `sources` entries whose behaviours follow `pattern` over and over,
 // each kind spread over 127.0.0.1 to 127.0.0.4 (IPv6 loopback may be missing).
-std::vector<DemoEntry> entries_in_pattern(std::span<const Behaviour> pattern, int sources, int first_id,
-                                          const StreamHosts& hosts, std::string_view keyword) {
+std::vector<DemoEntry> entries_in_pattern(std::span<const Behaviour> pattern, int sources,
+                                          int first_id, const StreamHosts& hosts,
+                                          std::string_view keyword) {
     constexpr int hosts_used = 4;
     std::array<int, behaviours> seen{};  // of each behaviour so far
     std::vector<DemoEntry> entries;
@@ -120,9 +121,11 @@ std::vector<DemoEntry> entries_in_pattern(std::span<const Behaviour> pattern, in
         const int nth = seen[static_cast<size_t>(behaviour)]++;
         // A silent playlist costs the probe one second, the others ten: mostly the others.
         const bool silent = behaviour == Behaviour::silent || behaviour == Behaviour::silent_host;
-        const Media media = behaviour == Behaviour::relay ? Media::playlist : media_of(silent ? nth + 1 : nth);
+        const Media media =
+            behaviour == Behaviour::relay ? Media::playlist : media_of(silent ? nth + 1 : nth);
         char verified[32];
-        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24, i);
+        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24,
+                      i);
         const char* host = lifelike_hosts[nth % hosts_used];
         entries.push_back({std::string(keyword) + std::to_string(i + 1),
                            address_behaving(behaviour, media, first_id + i, host, hosts), verified,
@@ -223,8 +226,9 @@ std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::st
             return entries_in_pattern(pattern, 60, 9100, hosts, keyword);
         }
         case BenchmarkSet::relay: {
+            // Half of them on the relay.
             constexpr Behaviour pattern[] = {relay, live, relay, slow, relay, refused};
-            return entries_in_pattern(pattern, 2 * relay_channels, 9200, hosts, keyword);  // half on the relay
+            return entries_in_pattern(pattern, 2 * relay_channels, 9200, hosts, keyword);
         }
     }
     return {};
