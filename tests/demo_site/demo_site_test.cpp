@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -31,54 +32,90 @@ std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) 
     return verdicts;
 }
 
+// What a lifelike address is, by where it points.
+std::string kind_of(const std::string& address, const demo::DemoSite& site) {
+    const demo::StreamHosts& hosts = site.stream_hosts();
+    const int port = test::port_in(address);
+    if (port == hosts.relay_port) return "relay";
+    if (port == hosts.silent_host_port) return "silent host";
+    if (port == hosts.silent_port) return "silent";
+    if (port == hosts.refused_port) return "refused";
+    if (address.find("/slow/") != std::string::npos) return "slow";
+    return test::demo_stream_alive(address, site) ? "live" : "other dead";
+}
+
+std::map<std::string, int> kinds_in(const std::vector<const demo::DemoEntry*>& entries,
+                                    const demo::DemoSite& site) {
+    std::map<std::string, int> kinds;
+    for (const auto* entry : entries) ++kinds[kind_of(entry->address, site)];
+    return kinds;
+}
+
+std::vector<const demo::DemoEntry*> all_of(const std::vector<demo::DemoEntry>& entries) {
+    std::vector<const demo::DemoEntry*> all;
+    for (const auto& entry : entries) all.push_back(&entry);
+    return all;
+}
+
+TEST(LifelikeStreams, TheBenchmarkSetsHoldTheirKinds) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .benchmark_keyword = "bench"}));
+    const struct {
+        demo::BenchmarkSet set;
+        std::map<std::string, int> kinds;
+    } cases[] = {
+        {demo::BenchmarkSet::spread, {{"live", 20}, {"refused", 10}, {"silent", 20}, {"slow", 10}}},
+        {demo::BenchmarkSet::silent_host,
+         {{"live", 20}, {"refused", 10}, {"silent host", 20}, {"slow", 10}}},
+        {demo::BenchmarkSet::relay, {{"live", 4}, {"refused", 4}, {"relay", 12}, {"slow", 4}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kinds_in(all_of(site.benchmark_entries(c.set)), site), c.kinds)
+            << demo::benchmark_set_keyword("bench", c.set);
+    }
+}
+
 TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
-    // The benchmark's set: every kind, spread over four hosts, probed under full load; the
-    // slow ones must still answer inside the probe's time-outs.
+    // Every kind, spread over four hosts, and the relay's channels, probed under full load:
+    // the slow ones must still answer inside the probe's time-outs, and the relay must serve
+    // every channel once it has a place free.
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .benchmark_keyword = "bench"}));
     std::vector<std::string> addresses;
-    std::map<std::string, int> kinds;
-    for (const auto& entry : site.benchmark_entries()) {
-        addresses.push_back(entry.address);
-        const int port = test::port_in(entry.address);
-        const std::string kind = port == site.stream_hosts().silent_port             ? "silent"
-                                 : port == site.stream_hosts().refused_port          ? "refused"
-                                 : entry.address.find("/slow/") != std::string::npos ? "slow"
-                                                                                     : "live";
-        ++kinds[kind];
+    for (const demo::BenchmarkSet set : {demo::BenchmarkSet::spread, demo::BenchmarkSet::relay}) {
+        for (const auto& entry : site.benchmark_entries(set)) addresses.push_back(entry.address);
     }
-    EXPECT_EQ(kinds, (std::map<std::string, int>{
-                         {"live", 20}, {"refused", 10}, {"silent", 20}, {"slow", 10}}));
-
     const std::vector<bool> verdicts = probe_many_at_once(addresses);
     for (size_t i = 0; i < addresses.size(); ++i) {
         EXPECT_EQ(verdicts[i], test::demo_stream_alive(addresses[i], site)) << addresses[i];
     }
 }
 
-TEST(LifelikeStreams, TheSiteListsEveryKindForCctvAndTheBenchmarkSetForItsKeyword) {
+TEST(LifelikeStreams,
+     TheSiteListsEveryKindForCctvAndSatelliteStationsAndEachBenchmarkSetForItsKeyword) {
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .benchmark_keyword = "bench"}));
-    const demo::StreamHosts& hosts = site.stream_hosts();
-    std::map<std::string, int> seen;
-    for (const auto* entry : demo::find_entries(site.entries(), "CCTV")) {
-        const int port = test::port_in(entry->address);
-        ++seen[port == hosts.silent_port                            ? "silent"
-               : port == hosts.refused_port                         ? "refused"
-               : entry->address.find("/slow/") != std::string::npos ? "slow"
-               : test::demo_stream_alive(entry->address, site)      ? "live"
-                                                                    : "other dead"];
-    }
-    for (const char* kind : {"live", "slow", "silent", "refused", "other dead"}) {
-        EXPECT_GT(seen[kind], 0) << kind;
+    for (const char* keyword : {"CCTV", "卫视"}) {
+        const std::map<std::string, int> seen =
+            kinds_in(demo::find_entries(site.entries(), keyword), site);
+        for (const char* kind :
+             {"live", "slow", "silent", "refused", "other dead", "relay", "silent host"}) {
+            EXPECT_GT(seen.count(kind), 0u) << keyword << ": " << kind;
+        }
     }
 
     httplib::SSLClient client("127.0.0.1", site.port());
     client.enable_server_certificate_verification(false);
-    const auto bench = client.Get("/iptvsearch/?page=1&s=bench");
-    ASSERT_TRUE(bench);
-    EXPECT_NE(bench->body.find("About 60 results"), std::string::npos);
-    EXPECT_NE(bench->body.find(site.benchmark_entries().front().address), std::string::npos);
+    for (const demo::BenchmarkSet set : demo::benchmark_sets) {
+        const std::string keyword = demo::benchmark_set_keyword("bench", set);
+        const auto page = client.Get(("/iptvsearch/?page=1&s=" + keyword).c_str());
+        ASSERT_TRUE(page) << keyword;
+        const auto& entries = site.benchmark_entries(set);
+        EXPECT_NE(page->body.find("About " + std::to_string(entries.size()) + " results"),
+                  std::string::npos)
+            << keyword;
+        EXPECT_NE(page->body.find(entries.front().address), std::string::npos) << keyword;
+    }
 }
 
 // Reads up to `limit` bytes of the answer to a GET.
@@ -142,6 +179,64 @@ bool eventually(const std::function<bool()>& condition) {
     return false;
 }
 
+// The answer to a GET of `path` from the server at `base`: status and body, 0 without one.
+std::pair<int, std::string> get(const std::string& base, const std::string& path) {
+    httplib::Client client(base);
+    client.set_read_timeout(10, 0);
+    const auto response = client.Get(path.c_str());
+    return response ? std::pair(response->status, response->body) : std::pair(0, std::string());
+}
+
+TEST(Relay, ServesThreeRequestsAtOnceAndTurnsAnyMoreAwayAtOnceWith503) {
+    demo::DemoSite site;
+    // Answers that take long, so that its places are surely taken while the others ask.
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 3s}));
+    const std::string relay = site.stream_hosts().relay_base();
+    const auto playlist = [](int channel) {
+        return "/live/" + std::to_string(1000 + channel) + "/index.m3u8";
+    };
+    std::vector<std::future<std::pair<int, std::string>>> served;
+    for (int channel = 0; channel < demo::relay_places; ++channel) {
+        served.push_back(
+            std::async(std::launch::async, [&, channel] { return get(relay, playlist(channel)); }));
+    }
+    ASSERT_TRUE(eventually([&] { return site.relay_in_service() == demo::relay_places; }));
+
+    // A player's segment request counts like a probe's playlist request.
+    for (const std::string& path : {playlist(3), playlist(0), std::string("/live/1004/0.ts")}) {
+        EXPECT_EQ(get(relay, path).first, 503) << path;
+    }
+    EXPECT_EQ(site.relay_in_service(), demo::relay_places) << "the others waited for a place";
+    for (auto& answer : served) {
+        const auto [status, body] = answer.get();
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(body.starts_with("#EXTM3U")) << body;
+    }
+    EXPECT_EQ(site.relay_in_service(), 0);
+    EXPECT_EQ(get(relay, playlist(3)).first, 200) << "the places were not given back";
+}
+
+TEST(SilentHost, HoldsAConnectionForEachOfItsAddressesWithoutAnswer) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true}));
+    const demo::StreamHosts& hosts = site.stream_hosts();
+    std::vector<test::Socket> clients;
+    for (const auto& entry : site.entries()) {
+        if (!entry.address.starts_with(hosts.silent_host_base() + "/")) continue;
+        const std::string path = entry.address.substr(hosts.silent_host_base().size());
+        const test::Socket client = test::connect_to(demo::silent_host, hosts.silent_host_port);
+        ASSERT_NE(client, test::no_socket) << entry.address;
+        EXPECT_TRUE(test::send_all(client, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        clients.push_back(client);
+    }
+    EXPECT_EQ(clients.size(), static_cast<size_t>(demo::silent_host_addresses));
+    std::this_thread::sleep_for(300ms);
+    for (const test::Socket client : clients) {
+        EXPECT_FALSE(test::readable_within(client, 0));  // neither an answer nor a close
+        test::close_socket(client);
+    }
+}
+
 bool held_becomes(const demo::SilentListener& listener, int count) {
     return eventually([&] { return listener.held() == count; });
 }
@@ -163,6 +258,24 @@ TEST(SilentListener, HoldsConnectionsWithoutAnswerUntilTheClientGoes) {
     EXPECT_TRUE(held_becomes(listener, 1));  // a client that gives up is let go
     test::close_socket(first);
     EXPECT_TRUE(held_becomes(listener, 0));
+}
+
+TEST(DemoSite, StopsRightAfterItStarted) {
+    for (int round = 0; round < 5; ++round) {
+        // On a thread of its own, so that a site that never stops fails the test, not hangs it.
+        auto stopped = std::make_shared<std::promise<bool>>();
+        std::future<bool> started = stopped->get_future();
+        std::thread([stopped] {
+            bool ok = false;
+            {
+                demo::DemoSite site;
+                ok = site.start({.port = 0, .lifelike = true});
+            }
+            stopped->set_value(ok);
+        }).detach();
+        ASSERT_EQ(started.wait_for(10s), std::future_status::ready) << "round " << round;
+        EXPECT_TRUE(started.get());
+    }
 }
 
 TEST(DemoSite, StopsWhilePlayersReadAndSlowAnswersWait) {

@@ -17,12 +17,15 @@ inline int port_in(const std::string& address) {
 }
 
 // Alive: a good playlist, Flash video that answers HEAD, a plain stream, slow or not, on a
-// port that answers. Dead: an error page, a refused or silent port, rtsp, and IPv6 where
-// the machine has no IPv6 loopback.
+// port that answers, and the relay's channels (a probe the full relay turned away is taken
+// again alone). Dead: an error page, a refused or silent port, the silent host, rtsp, and
+// IPv6 where the machine has no IPv6 loopback.
 inline bool demo_stream_alive(const std::string& address, const demo::DemoSite& site) {
     if (!address.starts_with("http://")) return false;
     if (address.find("[::1]") != std::string::npos && !site.serves_ipv6()) return false;
-    if (port_in(address) != site.stream_hosts().port) return false;
+    const demo::StreamHosts& hosts = site.stream_hosts();
+    const int port = port_in(address);
+    if (port != hosts.port && !(hosts.relay_port > 0 && port == hosts.relay_port)) return false;
     return address.find("/live/") != std::string::npos ||
            address.find("/flv/") != std::string::npos || address.find("/ts/") != std::string::npos;
 }

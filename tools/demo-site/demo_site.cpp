@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* error_page = "<html><body><h1>404 Not Found</h1></body></html>\n";
+constexpr const char* busy_page = "<html><body><h1>503 Service Unavailable</h1></body></html>\n";
 
 // The program probes up to 32 streams at once, and a player or two may be playing: every
 // one of them holds a worker while its answer lasts (a slow one sleeps in it).
@@ -32,6 +33,27 @@ void not_found(httplib::Response& response) {
     response.set_content(error_page, "text/html");
 }
 
+// One of the relay's places, held for as long as this lives, when one was free.
+class RelayPlace {
+  public:
+    explicit RelayPlace(std::atomic<int>& in_service) : in_service_(in_service) {
+        int now = in_service_.load();
+        while (now < relay_places && !in_service_.compare_exchange_weak(now, now + 1)) {
+        }
+        held_ = now < relay_places;
+    }
+    ~RelayPlace() {
+        if (held_) --in_service_;
+    }
+    RelayPlace(const RelayPlace&) = delete;
+    RelayPlace& operator=(const RelayPlace&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    std::atomic<int>& in_service_;
+    bool held_ = false;
+};
+
 }  // namespace
 
 DemoSite::DemoSite() = default;
@@ -47,11 +69,16 @@ bool DemoSite::start(const SiteOptions& options) {
     site_ = std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
 
     const bool lifelike = options.lifelike || !options.benchmark_keyword.empty();
+    relay_answer_time_ = options.relay_answer_time;
     if (!start_stream_servers(options.stream_port, lifelike)) return false;
     entries_ = demo_entries(hosts_, options.lifelike);
     benchmark_keyword_ = options.benchmark_keyword;
+    benchmark_entries_.clear();
     if (!benchmark_keyword_.empty()) {
-        benchmark_entries_ = probe_benchmark_entries(hosts_, benchmark_keyword_);
+        for (const BenchmarkSet set : benchmark_sets) {
+            benchmark_entries_[set] = probe_benchmark_entries(
+                hosts_, benchmark_set_keyword(benchmark_keyword_, set), set);
+        }
     }
     add_site_routes();
 
@@ -82,7 +109,11 @@ bool DemoSite::start_stream_servers(int port, bool lifelike) {
         std::span(lifelike_hosts).first(serves_ipv6_ ? std::size(lifelike_hosts) : 4);
     hosts_.silent_port = silent_.start(hosts);
     hosts_.refused_port = refusing_.reserve(hosts);
-    return hosts_.silent_port > 0 && hosts_.refused_port > 0;
+    hosts_.relay_port = start_relay();
+    const char* const silent_hosts[] = {silent_host};
+    hosts_.silent_host_port = silent_host_.start(silent_hosts);
+    return hosts_.silent_port > 0 && hosts_.refused_port > 0 && hosts_.relay_port > 0 &&
+           hosts_.silent_host_port > 0;
 }
 
 httplib::Server* DemoSite::add_stream_server() {
@@ -92,8 +123,22 @@ httplib::Server* DemoSite::add_stream_server() {
     return server.get();
 }
 
+// The relay's port, or 0. Its workers are as many as the other servers': a request beyond
+// its places must still be turned away at once, not wait for a worker.
+int DemoSite::start_relay() {
+    auto& server = stream_servers_.emplace_back(std::make_unique<httplib::Server>());
+    server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
+    add_relay_routes(*server);
+    return std::max(0, server->bind_to_any_port(relay_host));
+}
+
+// httplib's stop() leaves alone a server whose loop has not begun, and that loop then never
+// ends: a site stopped right after its start would wait for it for ever. So the loop has
+// begun before this returns.
 void DemoSite::run(httplib::Server& server) {
     threads_.emplace_back([&server] { server.listen_after_bind(); });
+    const auto until = Clock::now() + 10s;
+    while (!server.is_running() && Clock::now() < until) std::this_thread::sleep_for(1ms);
 }
 
 void DemoSite::stop() {
@@ -104,11 +149,26 @@ void DemoSite::stop() {
     for (auto& thread : threads_) thread.join();
     threads_.clear();
     silent_.stop();
+    silent_host_.stop();
 }
 
 std::string DemoSite::base() const {
     const std::string host = bind_.find(':') != std::string::npos ? "[" + bind_ + "]" : bind_;
     return "https://" + host + ":" + std::to_string(port_);
+}
+
+const std::vector<DemoEntry>& DemoSite::benchmark_entries(BenchmarkSet set) const {
+    static const std::vector<DemoEntry> none;
+    const auto found = benchmark_entries_.find(set);
+    return found == benchmark_entries_.end() ? none : found->second;
+}
+
+const std::vector<DemoEntry>* DemoSite::benchmark_set_of(const std::string& keyword) const {
+    if (benchmark_keyword_.empty()) return nullptr;
+    for (const auto& [set, entries] : benchmark_entries_) {
+        if (keyword == benchmark_set_keyword(benchmark_keyword_, set)) return &entries;
+    }
+    return nullptr;
 }
 
 std::map<std::string, int> DemoSite::stream_hits() const {
@@ -141,8 +201,8 @@ void DemoSite::add_site_routes() {
     site_->Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string keyword = request.get_param_value("s");
         const int page = std::atoi(request.get_param_value("page").c_str());
-        const bool benchmark = !benchmark_keyword_.empty() && keyword == benchmark_keyword_;
-        const auto matches = find_entries(benchmark ? benchmark_entries_ : entries_, keyword);
+        const std::vector<DemoEntry>* benchmark = benchmark_set_of(keyword);
+        const auto matches = find_entries(benchmark != nullptr ? *benchmark : entries_, keyword);
         response.set_content(result_page_html(matches, page, keyword), "text/html; charset=utf-8");
     });
     site_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
@@ -153,14 +213,49 @@ void DemoSite::add_site_routes() {
     });
 }
 
-void DemoSite::add_stream_routes(httplib::Server& server) {
-    // Counted when asked for: an endless stream's answer only ends when its client goes.
+// Counted when asked for: an endless stream's answer only ends when its client goes.
+void DemoSite::count_hits(httplib::Server& server) {
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         count_hit(request.path);
         return httplib::Server::HandlerResponse::Unhandled;
     });
+}
+
+void DemoSite::add_stream_routes(httplib::Server& server) {
+    count_hits(server);
     add_media_routes(server, "", false);
     add_media_routes(server, std::string(slow_prefix), true);
+}
+
+// The relay carries live playlists and their segments, which players fetch one request at a
+// time; every request, of a prober or of a player, takes one of its places while it is served.
+void DemoSite::add_relay_routes(httplib::Server& server) {
+    count_hits(server);
+    server.Get(R"(/live/(\d+)/index\.m3u8)", [this](const httplib::Request&,
+                                                    httplib::Response& response) {
+        serve_relayed(response, [&] {
+            response.set_content(live_playlist(live_sequence()), "application/vnd.apple.mpegurl");
+        });
+    });
+    server.Get(R"(/live/(\d+)/(\d+)\.ts)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   serve_relayed(response, [&] {
+                       response.set_content(
+                           ts_segment(std::atoll(request.matches[2].str().c_str())), "video/mp2t");
+                   });
+               });
+}
+
+// A request beyond the relay's places is turned away at once, as a relay out there does
+// when all its places are taken.
+void DemoSite::serve_relayed(httplib::Response& response, const std::function<void()>& answer) {
+    const RelayPlace place(relay_in_service_);
+    if (!place) {
+        response.status = 503;
+        response.set_content(busy_page, "text/html");
+        return;
+    }
+    if (pause(relay_answer_time_)) answer();
 }
 
 void DemoSite::add_media_routes(httplib::Server& server, const std::string& prefix, bool slow) {

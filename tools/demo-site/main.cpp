@@ -15,7 +15,8 @@ void usage() {
               "  --stream-port  HTTP port of the stream endpoints (default: any free port)\n"
               "  --bind         address of the search site (default 127.0.0.1)\n"
               "  --tidy         only streams that answer at once: none that are slow, silent\n"
-              "                 or refused, and none on 127.0.0.2 to 127.0.0.4");
+              "                 or refused, none on 127.0.0.2 to 127.0.0.4, no relay and no\n"
+              "                 silent host");
 }
 
 }  // namespace
@@ -55,6 +56,11 @@ int main(int argc, char** argv) {
         std::printf("On 127.0.0.1 to 127.0.0.4 and [::1]: port %d answers (under /slow after a "
                     "pause), port %d never answers, port %d refuses\n",
                     streams.port, streams.silent_port, streams.refused_port);
+        std::printf("Relay at %s: %d live channels, at most %d requests at once, 503 to any more\n",
+                    streams.relay_base().c_str(), strevo::demo::relay_channels,
+                    strevo::demo::relay_places);
+        std::printf("Silent host at %s: %d addresses that accept the connection and never answer\n",
+                    streams.silent_host_base().c_str(), strevo::demo::silent_host_addresses);
     }
     std::fflush(stdout);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace strevo::demo {
 namespace {
@@ -57,8 +58,10 @@ std::string http_base(std::string_view host, int port) {
            std::to_string(port);
 }
 
-enum class Behaviour { live, slow, silent, refused };
+enum class Behaviour { live, slow, silent, refused, relay, silent_host };
+constexpr size_t behaviours = 6;
 
+// `host` is one of the lifelike hosts; the relay and the silent host are hosts of their own.
 std::string address_behaving(Behaviour behaviour, Media media, int id, std::string_view host,
                              const StreamHosts& hosts) {
     const std::string path = stream_path(media, id);
@@ -66,27 +69,69 @@ std::string address_behaving(Behaviour behaviour, Media media, int id, std::stri
         case Behaviour::live: return http_base(host, hosts.port) + path;
         case Behaviour::slow: return http_base(host, hosts.port) + std::string(slow_prefix) + path;
         case Behaviour::silent: return http_base(host, hosts.silent_port) + path;
-        default: return http_base(host, hosts.refused_port) + path;
+        case Behaviour::refused: return http_base(host, hosts.refused_port) + path;
+        case Behaviour::relay: return hosts.relay_base() + path;
+        case Behaviour::silent_host: return hosts.silent_host_base() + path;
     }
+    return {};
 }
+
+// The relay's channels and the silent host's addresses have numbers of their own, so the
+// other lifelike entries keep theirs.
+constexpr int relay_first_id = 1000;
+constexpr int silent_host_first_id = 1100;
 
 Media media_of(int n) { return static_cast<Media>(n % 3); }
 
 // The other loopback hosts carry what makes a search look like the real world: every
 // station one slow stream, every second one a stream that never answers, every third one
-// a refused address.
+// a refused address. Twelve stations, every third from the second, are on the relay too,
+// and twenty, every second from the second, have an address on the silent host: both
+// among the CCTV and among the 卫视 stations.
 void add_lifelike_entries(std::vector<DemoEntry>& entries, DemoEntry station, int station_index,
                           int& id, const StreamHosts& hosts) {
     const auto host = [](int n) { return lifelike_hosts[n % std::size(lifelike_hosts)]; };
     const int s = station_index;
-    const auto add = [&](Behaviour behaviour, Media media, const char* on) {
+    const auto add = [&](Behaviour behaviour, Media media, const char* on, int number) {
         DemoEntry entry = station;
-        entry.address = address_behaving(behaviour, media, id++, on, hosts);
+        entry.address = address_behaving(behaviour, media, number, on, hosts);
         entries.push_back(entry);
     };
-    add(Behaviour::slow, media_of(s), lifelike_hosts[1 + s % 3]);
-    if (s % 2 == 0) add(Behaviour::silent, media_of(s / 2 + 1), host(s / 2));
-    if (s % 3 == 0) add(Behaviour::refused, media_of(s / 3), host(s / 3 + 1));
+    add(Behaviour::slow, media_of(s), lifelike_hosts[1 + s % 3], id++);
+    if (s % 2 == 0) add(Behaviour::silent, media_of(s / 2 + 1), host(s / 2), id++);
+    if (s % 3 == 0) add(Behaviour::refused, media_of(s / 3), host(s / 3 + 1), id++);
+    if (s % 3 == 1 && s / 3 < relay_channels) {
+        add(Behaviour::relay, Media::playlist, relay_host, relay_first_id + s / 3);
+    }
+    if (s % 2 == 1 && s / 2 < silent_host_addresses) {
+        add(Behaviour::silent_host, media_of(s / 2), silent_host, silent_host_first_id + s / 2);
+    }
+}
+
+// One benchmark set: `sources` entries whose behaviours follow `pattern` over and over,
+// each kind spread over 127.0.0.1 to 127.0.0.4 (IPv6 loopback may be missing).
+std::vector<DemoEntry> entries_in_pattern(std::span<const Behaviour> pattern, int sources,
+                                          int first_id, const StreamHosts& hosts,
+                                          std::string_view keyword) {
+    constexpr int hosts_used = 4;
+    std::array<int, behaviours> seen{};  // of each behaviour so far
+    std::vector<DemoEntry> entries;
+    for (int i = 0; i < sources; ++i) {
+        const Behaviour behaviour = pattern[static_cast<size_t>(i) % pattern.size()];
+        const int nth = seen[static_cast<size_t>(behaviour)]++;
+        // A silent playlist costs the probe one second, the others ten: mostly the others.
+        const bool silent = behaviour == Behaviour::silent || behaviour == Behaviour::silent_host;
+        const Media media =
+            behaviour == Behaviour::relay ? Media::playlist : media_of(silent ? nth + 1 : nth);
+        char verified[32];
+        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24,
+                      i);
+        const char* host = lifelike_hosts[nth % hosts_used];
+        entries.push_back({std::string(keyword) + std::to_string(i + 1),
+                           address_behaving(behaviour, media, first_id + i, host, hosts), verified,
+                           resolutions[static_cast<size_t>(i) % resolutions.size()]});
+    }
+    return entries;
 }
 
 bool contains_without_case(std::string_view text, std::string_view keyword) {
@@ -160,26 +205,42 @@ std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike) {
     return entries;
 }
 
-std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword) {
-    constexpr std::array pattern = {Behaviour::live, Behaviour::silent, Behaviour::slow,
-                                    Behaviour::live, Behaviour::silent, Behaviour::refused};
-    constexpr int sources = 60;
-    constexpr int hosts_used = 4;  // 127.0.0.1 to 127.0.0.4: IPv6 loopback may be missing
-    std::array<int, 4> seen{};     // of each behaviour so far
-    std::vector<DemoEntry> entries;
-    for (int i = 0; i < sources; ++i) {
-        const Behaviour behaviour = pattern[static_cast<size_t>(i) % pattern.size()];
-        const int nth = seen[static_cast<size_t>(behaviour)]++;
-        // A silent playlist costs the probe one second, the others ten: mostly the others.
-        const Media media = media_of(behaviour == Behaviour::silent ? nth + 1 : nth);
-        char verified[32];
-        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + i % 28, i % 24, i);
-        const char* host = lifelike_hosts[nth % hosts_used];
-        entries.push_back({std::string(keyword) + std::to_string(i + 1),
-                           address_behaving(behaviour, media, 9000 + i, host, hosts), verified,
-                           resolutions[static_cast<size_t>(i) % resolutions.size()]});
+std::string StreamHosts::relay_base() const {
+    return http_base(relay_host, relay_port);
+}
+
+std::string StreamHosts::silent_host_base() const {
+    return http_base(silent_host, silent_host_port);
+}
+
+std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword,
+                                               BenchmarkSet set) {
+    using enum Behaviour;
+    switch (set) {
+        case BenchmarkSet::spread: {
+            constexpr Behaviour pattern[] = {live, silent, slow, live, silent, refused};
+            return entries_in_pattern(pattern, 60, 9000, hosts, keyword);
+        }
+        case BenchmarkSet::silent_host: {
+            constexpr Behaviour pattern[] = {live, silent_host, slow, live, silent_host, refused};
+            return entries_in_pattern(pattern, 60, 9100, hosts, keyword);
+        }
+        case BenchmarkSet::relay: {
+            // Half of them on the relay.
+            constexpr Behaviour pattern[] = {relay, live, relay, slow, relay, refused};
+            return entries_in_pattern(pattern, 2 * relay_channels, 9200, hosts, keyword);
+        }
     }
-    return entries;
+    return {};
+}
+
+std::string benchmark_set_keyword(std::string_view keyword, BenchmarkSet set) {
+    switch (set) {
+        case BenchmarkSet::spread: break;
+        case BenchmarkSet::silent_host: return std::string(keyword) + "-silent-host";
+        case BenchmarkSet::relay: return std::string(keyword) + "-relay";
+    }
+    return std::string(keyword);
 }
 
 std::vector<const DemoEntry*> find_entries(const std::vector<DemoEntry>& entries,

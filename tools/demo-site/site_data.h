@@ -18,17 +18,35 @@ struct DemoEntry {
 // Where the stream endpoints live: plain HTTP on loopback. The streams answer on `port` of
 // 127.0.0.1 and [::1], and, for a lifelike mix, of 127.0.0.2 to 127.0.0.4 too, where
 // `silent_port` accepts connections and never answers and nothing listens on `refused_port`.
+// A lifelike mix also has two hosts of their own, each with many addresses on one port: a
+// relay carrying live channels, and a silent host.
 struct StreamHosts {
     int port = 0;
     int silent_port = 0;
     int refused_port = 0;
+    int relay_port = 0;
+    int silent_host_port = 0;
     std::string ipv4_base() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::string ipv6_base() const { return "http://[::1]:" + std::to_string(port); }
+    std::string relay_base() const;
+    std::string silent_host_base() const;
 };
 
 // The loopback addresses of a lifelike mix, each reaching this machine.
 inline constexpr const char* lifelike_hosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3",
                                                  "127.0.0.4", "::1"};
+
+// A relay: one host and port carrying live channels (playlists), as one out there
+// restreams channels it fetches from elsewhere. It serves at most `relay_places` requests
+// at once and answers any more at once with 503.
+inline constexpr const char* relay_host = "127.0.0.5";
+inline constexpr int relay_places = 3;
+inline constexpr int relay_channels = 12;
+
+// A silent host: addresses on one host and port that accept the connection and never
+// answer, as a server whose streaming program has hung does.
+inline constexpr const char* silent_host = "127.0.0.6";
+inline constexpr int silent_host_addresses = 20;
 
 // Streams under this path prefix answer only after a pause of 0.3 to 0.9 s.
 inline constexpr std::string_view slow_prefix = "/slow";
@@ -36,14 +54,31 @@ inline constexpr std::string_view slow_prefix = "/slow";
 // A few hundred entries: CCTV and 卫视 stations, each with addresses of every kind the
 // probe knows (good and bad playlists, Flash video, plain streams, dead and rtsp ones),
 // some listed twice. A lifelike mix adds, across the other loopback hosts, streams that
-// answer slowly, that never answer, and that are refused.
+// answer slowly, that never answer, and that are refused, and the relay's channels and the
+// silent host's addresses under the names of some stations, CCTV and 卫视 alike.
 std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike = false);
 
-// A data set for measuring a probed run: 60 sources named after the keyword, in the order
-// live, silent, slow, live, silent, refused, repeated: 20 live, 10 slow but live, 10
-// refused, 20 that accept the connection and never answer. Spread over 127.0.0.1 to
-// 127.0.0.4, at most 5 of a kind on one host and port.
-std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword);
+// The data sets for measuring a probed run, each of sources named after the keyword.
+enum class BenchmarkSet {
+    // 60 sources in the order live, silent, slow, live, silent, refused, repeated: 20 live,
+    // 10 slow but live, 10 refused, 20 that accept the connection and never answer. Spread
+    // over 127.0.0.1 to 127.0.0.4, at most 5 of a kind on one host and port.
+    spread,
+    // The same 60, but the 20 that never answer all on the silent host.
+    silent_host,
+    // 24 sources in the order relay, live, relay, slow, relay, refused, repeated: the
+    // relay's 12 channels among 4 live, 4 slow and 4 refused spread like the others.
+    relay,
+};
+inline constexpr BenchmarkSet benchmark_sets[] = {BenchmarkSet::spread, BenchmarkSet::silent_host,
+                                                  BenchmarkSet::relay};
+
+std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword,
+                                               BenchmarkSet set = BenchmarkSet::spread);
+
+// The keyword a site started with benchmark keyword `keyword` finds the set under: the
+// keyword itself for the spread set, with the set's name after it for the others.
+std::string benchmark_set_keyword(std::string_view keyword, BenchmarkSet set);
 
 // The entries whose channel or address contains the keyword, ASCII letters without case.
 std::vector<const DemoEntry*> find_entries(const std::vector<DemoEntry>& entries,
