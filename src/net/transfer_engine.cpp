@@ -303,15 +303,13 @@ void TransferEngine::activate(Job& job) {
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &job);
     set_limits_of(job);
+    Host& host = hosts_.at(job.host_key);
+    if (job.transfer.alone_on_host) --host.alone_waiting;  // it waits no longer, whatever follows
     if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) {
         finish(job, CURLE_FAILED_INIT);
         return;
     }
-    Host& host = hosts_.at(job.host_key);
-    if (job.transfer.alone_on_host) {
-        --host.alone_waiting;
-        host.alone_running = true;
-    }
+    if (job.transfer.alone_on_host) host.alone_running = true;
     for (Job* other : host.running) other->result.shared_host = true;
     job.result.shared_host = !host.running.empty();
     host.running.push_back(&job);
