@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/window_layout.h"
 #include "output/user_texts.h"
 #include "text/code_page.h"
 
@@ -139,6 +140,12 @@ std::string choices_of(const Word<Choice> (&words)[n]) {
     return all;
 }
 
+// What the window's edit boxes hold when it opens.
+SearchRequest window_defaults() {
+    const WindowLayout& layout = main_window_layout();
+    return {.keyword = gbk(layout.find("编辑框_关键词")->text), .pages = gbk(layout.find("编辑框_欲取页数")->text)};
+}
+
 // Reads the command line's options one by one; the first problem stops it.
 class OptionReader {
   public:
@@ -232,7 +239,7 @@ class OptionReader {
     size_t at_ = 0;
     std::optional<StartChoice> decided_;
     std::optional<std::string> site_option_;
-    SearchRequest search_;
+    SearchRequest search_ = window_defaults();
 };
 
 }  // namespace

@@ -3,26 +3,29 @@
 #include "app/message_boxes.h"
 
 namespace strevo {
+namespace {
+
+template <typename Choice, size_t n>
+std::optional<Choice> checked_choice(Controls& controls, const ChoiceControl<Choice> (&choices)[n]) {
+    for (const auto& c : choices) {
+        if (controls.checked(c.control)) return c.choice;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::string SettingsView::keyword() { return controls_.text("编辑框_关键词"); }
 
 std::string SettingsView::pages_text() { return controls_.text("编辑框_欲取页数"); }
 
 FamilyRule SettingsView::family_rule() {
-    if (controls_.checked("单选框_只取IPV6源")) return FamilyRule::ipv6_only;
-    if (controls_.checked("单选框_只取IPV4源")) return FamilyRule::ipv4_only;
-    return FamilyRule::all;
+    return checked_choice(controls_, family_controls).value_or(FamilyRule::all);
 }
 
-bool SettingsView::check_validity() { return controls_.checked("单选框_检测"); }
+bool SettingsView::check_validity() { return controls_.checked(check_control); }
 
-std::optional<SortRule> SettingsView::sort_rule() {
-    if (controls_.checked("单选框_按直播源排序")) return SortRule::by_address;
-    if (controls_.checked("单选框_按电视台排序")) return SortRule::by_station;
-    if (controls_.checked("单选框_按验证时间排序")) return SortRule::by_time;
-    if (controls_.checked("单选框_按清晰度排序")) return SortRule::by_resolution;
-    return std::nullopt;
-}
+std::optional<SortRule> SettingsView::sort_rule() { return checked_choice(controls_, order_controls); }
 
 void SettingsView::set_status(const std::string& text) { controls_.set_status(text); }
 

@@ -51,7 +51,6 @@ class TransferEngine : public BackgroundWork {
     // Stops the transfer if it is still under way and forgets it.
     void cancel(Id id);
 
-    TransferLimits limits() const { return limits_; }
     // How many transfers may go to the host and port of `url` at once just now.
     int host_limit(const std::string& url) const;
 

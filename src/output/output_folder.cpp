@@ -1,7 +1,6 @@
 #include "output/output_folder.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/atomic_file.h"
 #include "platform/file_path.h"

@@ -92,15 +92,12 @@ ProbeVerdict StreamProbe::verdict() {
     if (!transfer_.started()) return {.failure = ProbeFailure::other};
     TransferResult result = transfer_.take();
     const bool crowded = result.crowded;
-    ProbeVerdict first = judge(std::move(result));
-    first.requests = 1;
+    const ProbeVerdict first = judge(std::move(result));
     if (first.alive || !crowded) return first;
 
     Transfer again = prepare();
     again.alone_on_host = true;
-    ProbeVerdict second = judge(run_transfer(*engine_, std::move(again)));
-    second.requests = 2;
-    return second;
+    return judge(run_transfer(*engine_, std::move(again)));
 }
 
 ProbeVerdict StreamProbe::judge(TransferResult result) const {
@@ -119,13 +116,9 @@ ProbeVerdict StreamProbe::judge(TransferResult result) const {
     return failed(result, ProbeFailure::other);
 }
 
-ProbeVerdict probe_stream(std::string_view address) {
-    TransferEngine engine;
-    return StreamProbe::start(engine, address).verdict();
-}
-
 bool stream_is_valid(std::string_view address) {
-    return probe_stream(address).alive;
+    TransferEngine engine;
+    return StreamProbe::start(engine, address).verdict().alive;
 }
 
 }  // namespace strevo

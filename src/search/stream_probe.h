@@ -34,10 +34,8 @@ struct ProbeVerdict {
     ProbeFailure failure = ProbeFailure::none;
     long status = 0;                    // the answer's status, 0 without one
     std::chrono::milliseconds took{0};  // of the transfer that decided
-    int requests = 0;                   // 2 when a crowded first answer was taken again
 };
 
-ProbeVerdict probe_stream(std::string_view address);
 bool stream_is_valid(std::string_view address);
 
 // A probe under way, so that many can run at once; its verdict is taken once, and a probe

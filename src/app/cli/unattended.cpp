@@ -9,26 +9,6 @@ namespace {
 
 void tell_terminal(TerminalStream stream, const std::string& text) { write_terminal_line(stream, terminal_text(text)); }
 
-// The control that stands for each choice of the command line.
-std::string_view family_control(FamilyRule family) {
-    switch (family) {
-        case FamilyRule::ipv6_only: return "单选框_只取IPV6源";
-        case FamilyRule::ipv4_only: return "单选框_只取IPV4源";
-        case FamilyRule::all: break;
-    }
-    return "单选框_取全部源";
-}
-
-std::string_view order_control(SortRule order) {
-    switch (order) {
-        case SortRule::by_station: return "单选框_按电视台排序";
-        case SortRule::by_time: return "单选框_按验证时间排序";
-        case SortRule::by_resolution: return "单选框_按清晰度排序";
-        case SortRule::by_address: break;
-    }
-    return "单选框_按直播源排序";
-}
-
 }  // namespace
 
 std::string CommandLineControls::text(std::string_view control) {
@@ -38,9 +18,10 @@ std::string CommandLineControls::text(std::string_view control) {
 }
 
 bool CommandLineControls::checked(std::string_view control) {
-    if (control == "单选框_检测") return search_.check;
-    if (control == "单选框_不检测") return !search_.check;
-    return control == family_control(search_.family) || control == order_control(search_.order);
+    if (control == check_control) return search_.check;
+    if (control == no_check_control) return !search_.check;
+    return control == control_of(family_controls, search_.family) ||
+           control == control_of(order_controls, search_.order);
 }
 
 void CommandLineControls::set_status(const std::string& text) { tell_terminal(TerminalStream::error, text); }

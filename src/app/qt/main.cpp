@@ -2,7 +2,6 @@
 // M3U playlist and a text list. The Linux front-end: the window in Qt.
 #include <QApplication>
 #include <QFont>
-#include <QMessageBox>
 
 #include <cstdlib>
 #include <functional>
@@ -40,9 +39,7 @@ class QtFrontend : public Frontend {
         if (has_display()) application();
         write_terminal_line(TerminalStream::error, terminal_text(message));
         if (!has_display()) return;
-        QMessageBox box(QMessageBox::Critical, to_qt(user_text(UserText::error_title)),
-                        to_qt(message).replace("\r\n", "\n"), QMessageBox::Ok);
-        box.exec();
+        exec_message_box({user_text(UserText::error_title), message, MessageIcon::error});
     }
 
     void prepare() override {

@@ -130,9 +130,11 @@ void MainWindow::set_status(const std::string& text) {
     标签_工作状态显示->repaint();
 }
 
-void MainWindow::show_box(const MessageBoxContent& box) {
+void MainWindow::show_box(const MessageBoxContent& box) { exec_message_box(box, this); }
+
+void exec_message_box(const MessageBoxContent& box, QWidget* parent) {
     QMessageBox shown(box.icon == MessageIcon::error ? QMessageBox::Critical : QMessageBox::Information,
-                      to_qt(box.title), to_qt(box.text).replace("\r\n", "\n"), QMessageBox::Ok, this);
+                      to_qt(box.title), to_qt(box.text).replace("\r\n", "\n"), QMessageBox::Ok, parent);
     shown.exec();
 }
 

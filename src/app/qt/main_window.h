@@ -87,4 +87,7 @@ private:
 QString to_qt(const std::string& text);
 std::string from_qt(const QString& text);
 
+// A modal box with one OK button, over the parent (or on its own); returns once it is closed.
+void exec_message_box(const MessageBoxContent& box, QWidget* parent = nullptr);
+
 }  // namespace strevo

@@ -25,8 +25,10 @@ std::u16string from_utf8(std::string_view utf8) {
     return multibyte_to_utf16(utf8, code_page_utf8);
 }
 
-UINT box_type(MessageIcon icon) {
-    return MB_OK | (icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
+// A modal box with one OK button, owned by the window (or by nobody).
+void message_box(HWND owner, const MessageBoxContent& box) {
+    const UINT type = MB_OK | (box.icon == MessageIcon::error ? MB_ICONERROR : MB_ICONINFORMATION);
+    MessageBoxW(owner, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), type);
 }
 
 // The radio button's circle and the gap before its text.
@@ -81,9 +83,7 @@ void set_window_text(HWND control, const std::string& text) {
     SetWindowTextW(control, wide(text_to_utf16(text)));
 }
 
-void show_message_box_alone(const MessageBoxContent& box) {
-    MessageBoxW(nullptr, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), box_type(box.icon));
-}
+void show_message_box_alone(const MessageBoxContent& box) { message_box(nullptr, box); }
 
 MainWindow::MainWindow() = default;
 
@@ -140,7 +140,7 @@ void MainWindow::set_status(const std::string& text) {
 }
 
 void MainWindow::show_box(const MessageBoxContent& box) {
-    MessageBoxW(window_, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), box_type(box.icon));
+    message_box(window_, box);
 }
 
 // Every control is a child of the window itself, a group box's contents included, placed
