@@ -48,7 +48,7 @@ class ProgramFiles : public testing::Test {
         fs::create_directories(folder);
         dir = text_from_path(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { test::remove_when_released(folder); }
 
     fs::path folder;
     std::string dir;

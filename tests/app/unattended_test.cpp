@@ -32,12 +32,7 @@ class Unattended : public testing::Test {
         program = folder / STREVO_CLI_NAME;
         fs::copy_file(path_from_text(run_directory() + "/" + STREVO_CLI_NAME), program);
     }
-    // The clean-up script of the last run may still hold the folder for a moment.
-    void TearDown() override {
-        std::error_code error;
-        for (int i = 0; i < 50 && (fs::remove_all(folder, error), error); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    void TearDown() override { test::remove_when_released(folder); }
 
     test::ChildResult run(std::vector<std::string> arguments) const {
         return test::run_child({.program = test::utf8_of(program),
