@@ -3,10 +3,9 @@
 
 #include "bench_pages.h"
 #include "results/sorting.h"
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
-#include "text/blank_lines.h"
 
 namespace strevo {
 namespace {
@@ -16,13 +15,13 @@ size_t page_text_to_ordered_records(const std::vector<std::string>& pages, SortR
     std::string page_text;
     for (const auto& page : pages) append_page(page_text, page);
     const ResultLists lists = cut_result_lists(page_text);
-    SourceLines lines;
+    KeptSources kept;
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         const SourceEntry entry = lists.entry(i);
-        if (lines.is_duplicate(entry.address) || !fits_family(entry.address, FamilyRule::all)) continue;
-        lines.append_line(entry);
+        if (kept.is_duplicate(entry.address) || !fits_family(entry.address, FamilyRule::all)) continue;
+        kept.keep(entry);
     }
-    return ordered_records(remove_blank_lines(lines.text()), rule).size();
+    return ordered_records(kept.records(), rule).size();
 }
 
 void whole_chain(benchmark::State& state) {

@@ -27,7 +27,6 @@ std::string_view outcome_text(EntryOutcome outcome) {
 std::string_view skip_text(SkipCause cause) {
     switch (cause) {
         case SkipCause::not_a_stream: return "不是直播源地址";
-        case SkipCause::too_few_fields: return "字段不足";
         case SkipCause::none: break;
     }
     return {};

@@ -21,11 +21,11 @@ enum class EntryOutcome {
     repeat,        // 重复: the address was kept already
     other_family,  // 类型不符: not of the address family the run keeps
     dead,          // 无效: the probe said no
-    skipped,       // 跳过: not a stream address, or too few fields to make a line
+    skipped,       // 跳过: not a stream address
 };
 
 // Why an entry was skipped.
-enum class SkipCause { none, not_a_stream, too_few_fields };
+enum class SkipCause { none, not_a_stream };
 
 struct EntryReport {
     int number = 0;  // among the entries found, from 1

@@ -1,8 +1,8 @@
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 
 #include <algorithm>
 
-#include "text/split.h"
+#include "text/code_page.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -23,6 +23,15 @@ std::string without_line_breaks(std::string_view text) {
     return text_replace_pairs(text, {{"\r", ""}, {"\n", ""}});
 }
 
+std::string or_unknown(std::string text) {
+    return text.empty() ? unknown_text() : text;
+}
+
+const std::string& full_width_comma() {
+    static const std::string comma = gbk("，");
+    return comma;
+}
+
 }  // namespace
 
 std::string clean_channel(std::string_view channel) {
@@ -35,25 +44,19 @@ bool is_stream_address(std::string_view address) {
                         [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-bool SourceLines::is_duplicate(std::string_view address) const {
+SourceEntry kept_record(const SourceEntry& entry) {
+    return {or_unknown(text_replace_pairs(clean_channel(entry.channel), {{",", full_width_comma()}})),
+            entry.address, or_unknown(without_line_breaks(entry.checked_at)),
+            or_unknown(without_line_breaks(entry.resolution))};
+}
+
+bool KeptSources::is_duplicate(std::string_view address) const {
     return addresses_.contains(std::string(address));
 }
 
-std::string source_line(const SourceEntry& entry) {
-    return clean_channel(entry.channel) + ',' + entry.address + ',' + without_line_breaks(entry.checked_at) + ',' +
-           without_line_breaks(entry.resolution) + "\r\n";
-}
-
-void SourceLines::append_line(const SourceEntry& entry) {
-    text_ += source_line(entry);
+void KeptSources::keep(const SourceEntry& entry) {
+    records_.push_back(kept_record(entry));
     addresses_.insert(entry.address);
-}
-
-std::optional<SourceEntry> read_source_line(std::string_view line) {
-    const std::vector<std::string> fields = split_nonempty(line, ",");
-    if (fields.size() >= 4) return SourceEntry{fields[0], fields[1], fields[2], fields[3]};
-    if (fields.size() == 3) return SourceEntry{unknown_text(), fields[0], fields[1], fields[2]};
-    return std::nullopt;
 }
 
 }  // namespace strevo

@@ -1,11 +1,12 @@
-// The run's kept sources as text: one line "channel,address,time,resolution" CR LF each,
-// written and read here.
+// The run's kept sources: one record of four fields per kept entry, held as such from the
+// walk over the entries to the files. Nothing joins the fields into a text that is cut
+// again, so an address keeps its commas and no field ever moves into another's place.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "search/page_parser.h"
 #include "seams/search_settings.h"
@@ -20,31 +21,27 @@ std::string clean_channel(std::string_view channel);
 
 // Whether the address can be a stream's address at all: not empty, free of control
 // characters (below 0x20) and not starting with "#". An entry without one is skipped: its
-// address would break the playlist's lines, read as a playlist directive, or, empty, shift
-// the fields of its line.
+// address would break the playlist's lines or be read as a playlist directive.
 bool is_stream_address(std::string_view address);
 
-// The record a source line stands for, from its non-empty comma-separated fields: four or
-// more give channel, address, time and resolution; exactly three are taken as a line whose
-// channel was empty ("未知"), whichever field was missing; fewer give none.
-std::optional<SourceEntry> read_source_line(std::string_view line);
+// The record a kept entry is written as: the channel cleaned, with each ASCII comma made
+// the full-width "，" (readers of the TXT list split a line at its first comma); the time
+// and the resolution without line breaks; an empty channel, time or resolution "未知". The
+// address stays exactly as found.
+SourceEntry kept_record(const SourceEntry& entry);
 
-// The line an entry gives, CR LF included: the cleaned channel, the address, the time and
-// the resolution, comma-separated; line breaks inside the fields are dropped, as each would
-// start a line of its own.
-std::string source_line(const SourceEntry& entry);
-
-class SourceLines {
-public:
+class KeptSources {
+  public:
     // Whether the address was kept already, compared as a whole address with the kept
     // addresses (a prefix of a longer kept address is not a repeat).
     bool is_duplicate(std::string_view address) const;
-    // The entry's line, whatever its fields hold.
-    void append_line(const SourceEntry& entry);
-    const std::string& text() const { return text_; }
+    // Keeps the entry's record; its address counts for the repeat test from now on.
+    void keep(const SourceEntry& entry);
+    // In the order they were kept.
+    const std::vector<SourceEntry>& records() const { return records_; }
 
-private:
-    std::string text_;
+  private:
+    std::vector<SourceEntry> records_;
     std::unordered_set<std::string> addresses_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "text/split.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -70,39 +69,26 @@ void reverse_texts(std::vector<std::string>& texts) {
     for (size_t i = 0; i < n / 2; ++i) std::swap(texts[i], texts[n - 1 - i]);
 }
 
-std::string sort_key(const SourceEntry& r, std::string_view line, SortRule rule) {
+std::string sort_key(const SourceEntry& r, SortRule rule) {
     switch (rule) {
-        case SortRule::by_station: return std::string(line);
+        case SortRule::by_station: return join4(r.channel, r.address, r.checked_at, r.resolution);
         case SortRule::by_address: return join4(r.address, r.channel, r.checked_at, r.resolution);
         case SortRule::by_time: return join4(r.checked_at, r.channel, r.address, r.resolution);
         case SortRule::by_resolution: return join4(r.resolution, r.channel, r.address, r.checked_at);
     }
-    return std::string(line);
-}
-
-SourceEntry record_from_key(std::string_view key, SortRule rule) {
-    const std::vector<std::string> f = split_nonempty(key, ",");
-    if (rule == SortRule::by_station || f.size() < 4) return read_source_line(key).value_or(SourceEntry{});
-    switch (rule) {
-        case SortRule::by_address: return {f[1], f[0], f[2], f[3]};
-        case SortRule::by_time: return {f[1], f[2], f[0], f[3]};
-        case SortRule::by_resolution: return {f[1], f[2], f[3], f[0]};
-        case SortRule::by_station: break;
-    }
     return {};
 }
 
-std::vector<SourceEntry> ordered_records(std::string_view source_lines, SortRule rule) {
+std::vector<SourceEntry> ordered_records(const std::vector<SourceEntry>& records, SortRule rule) {
     std::vector<std::string> keys;
-    for (const auto& line : split_nonempty(source_lines, "\r\n")) {
-        const std::optional<SourceEntry> record = read_source_line(line);
-        if (record) keys.push_back(sort_key(*record, line, rule));
-    }
-    sort_texts(keys, rule == SortRule::by_time);
-    std::vector<SourceEntry> records;
-    records.reserve(keys.size());
-    for (const auto& key : keys) records.push_back(record_from_key(key, rule));
-    return records;
+    keys.reserve(records.size());
+    for (const SourceEntry& record : records) keys.push_back(sort_key(record, rule));
+    std::vector<uint32_t> order = halving_insertion_order(keys);
+    if (rule == SortRule::by_time) std::reverse(order.begin(), order.end());
+    std::vector<SourceEntry> ordered;
+    ordered.reserve(records.size());
+    for (const uint32_t i : order) ordered.push_back(records[i]);
+    return ordered;
 }
 
 }  // namespace strevo

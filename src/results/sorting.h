@@ -1,12 +1,9 @@
 // The four orders of the kept sources.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "results/source_lines.h"
 #include "search/page_parser.h"
 #include "seams/search_settings.h"
 
@@ -20,14 +17,14 @@ void sort_texts(std::vector<std::string>& texts, bool descending);
 // Swaps the first and the last, the second and the one before the last, and so on.
 void reverse_texts(std::vector<std::string>& texts);
 
-// The text a line is ordered by under the rule; `line` is the source line itself.
-std::string sort_key(const SourceEntry& record, std::string_view line, SortRule rule);
+// The text a record is ordered by under the rule, its fields joined by ",": under
+// by_station channel, address, time, resolution (the record as one line); under by_address
+// the address first, under by_time the time, under by_resolution the resolution, each
+// followed by the others that break ties. The whole text is compared, separators included.
+std::string sort_key(const SourceEntry& record, SortRule rule);
 
-// The record a key of the rule stands for.
-SourceEntry record_from_key(std::string_view key, SortRule rule);
-
-// The source lines (blank lines removed) as records in the order of the rule. Lines with
-// fewer than three fields have no record and are left out.
-std::vector<SourceEntry> ordered_records(std::string_view source_lines, SortRule rule);
+// The records in the order of the rule: ascending by their keys, by_time descending. The
+// key decides a record's place; the record itself is what is written.
+std::vector<SourceEntry> ordered_records(const std::vector<SourceEntry>& records, SortRule rule);
 
 }  // namespace strevo

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 #include "seams/search_settings.h"
 
 namespace strevo {
@@ -16,6 +16,6 @@ enum class EntryFate {
     candidate,     // kept, once its probe (when checking) says yes
 };
 
-EntryFate entry_fate(std::string_view address, const SourceLines& kept, FamilyRule family);
+EntryFate entry_fate(std::string_view address, const KeptSources& kept, FamilyRule family);
 
 }  // namespace strevo

@@ -15,11 +15,11 @@ constexpr int scan_reach = 256;
 
 }  // namespace
 
-ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const SourceLines& lines,
+ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const KeptSources& kept,
                        int lookahead)
     : engine_(engine),
       lists_(lists),
-      lines_(lines),
+      kept_(kept),
       lookahead_(std::max(0, lookahead)),
       previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0) {
     std::unordered_map<std::string, int> last_seen;
@@ -58,7 +58,7 @@ void ProbeAhead::start_ahead(int after, FamilyRule family) {
 // entry a repeat that is never probed, a failed one leaves it a probe of its own.
 bool ProbeAhead::may_start(int j, FamilyRule family) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
-    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], lines_, family) == EntryFate::candidate;
+    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family) == EntryFate::candidate;
 }
 
 void ProbeAhead::start(int j) {

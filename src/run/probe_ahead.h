@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 #include "search/page_parser.h"
 #include "search/stream_probe.h"
 
@@ -20,9 +20,9 @@ namespace strevo {
 
 class ProbeAhead {
   public:
-    // `lines` are the walk's kept lines, consulted to leave out repeats of kept addresses;
+    // `kept` are the walk's kept sources, consulted to leave out repeats of kept addresses;
     // at most `lookahead` probes run ahead of the walk (0: each entry is probed on its turn).
-    ProbeAhead(TransferEngine& engine, const ResultLists& lists, const SourceLines& lines, int lookahead);
+    ProbeAhead(TransferEngine& engine, const ResultLists& lists, const KeptSources& kept, int lookahead);
 
     // The walk is at entry i and wants its verdict, with the address family as the walk
     // last read it: starts entry i's probe if it is not under way, and the probes of the
@@ -41,7 +41,7 @@ class ProbeAhead {
 
     TransferEngine& engine_;
     const ResultLists& lists_;
-    const SourceLines& lines_;
+    const KeptSources& kept_;
     int lookahead_;
     std::vector<int>
         previous_;    // previous_[j]: the last entry before j with the same address, or 0

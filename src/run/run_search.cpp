@@ -10,13 +10,12 @@
 #include "output/run_report.h"
 #include "output/user_texts.h"
 #include "results/sorting.h"
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 #include "run/entry_rules.h"
 #include "run/probe_ahead.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
 #include "seams/event_pump.h"
-#include "text/blank_lines.h"
 #include "text/code_page.h"
 #include "text/text_search.h"
 
@@ -112,7 +111,7 @@ EntryOutcome outcome_of(EntryFate fate) {
 // and what became of each. Each setting is read when the walk needs it; the probes of later
 // entries run ahead.
 struct Walk {
-    SourceLines lines;
+    KeptSources kept;
     std::vector<EntryReport> report;
 };
 
@@ -120,11 +119,11 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
                   const ResultLists& lists) {
     const std::string count = number(lists.entry_count());
     Walk walk;
-    ProbeAhead probes(engine, lists, walk.lines, options.lookahead);
+    ProbeAhead probes(engine, lists, walk.kept, options.lookahead);
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         EntryReport row{.number = i, .page = pages.page_of(i), .entry = lists.entry(i)};
         const FamilyRule family = view.family_rule();
-        const EntryFate fate = entry_fate(row.entry.address, walk.lines, family);
+        const EntryFate fate = entry_fate(row.entry.address, walk.kept, family);
         row.outcome = outcome_of(fate);
         if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
         if (fate == EntryFate::candidate && view.check_validity()) {
@@ -138,15 +137,7 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
             delay_pumping(milliseconds(1));
         }
         probes.walked_past(i);
-        if (row.outcome == EntryOutcome::kept) {
-            walk.lines.append_line(row.entry);
-            // A line with fewer than three fields makes no record in any order.
-            const std::string line = source_line(row.entry);
-            if (!read_source_line(std::string_view(line).substr(0, line.size() - 2))) {
-                row.outcome = EntryOutcome::skipped;
-                row.skip_cause = SkipCause::too_few_fields;
-            }
-        }
+        if (row.outcome == EntryOutcome::kept) walk.kept.keep(row.entry);
         walk.report.push_back(std::move(row));
     }
     return walk;
@@ -215,7 +206,6 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     const FetchedPages fetched = fetch_pages(view, engine, options, pages);
     const ResultLists lists = cut_result_lists(fetched.text);
     const Walk walk = keep_entries(view, engine, options, fetched, lists);
-    const std::string source_lines = remove_blank_lines(walk.lines.text());
 
     const XlLibrary library = XlLibrary::load_program_copy(options.library);
     if (library.error()) {
@@ -225,7 +215,7 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     RunOutput output(library);
     output.start_workbook();
     const std::optional<SortRule> rule = view.sort_rule();
-    output.add_records(rule ? ordered_records(source_lines, *rule) : std::vector<SourceEntry>{});
+    output.add_records(rule ? ordered_records(walk.kept.records(), *rule) : std::vector<SourceEntry>{});
     return finish(view, options, output, walk.report);
 }
 

@@ -7,10 +7,9 @@
 #include "fuzz_checks.h"
 #include "output/run_output.h"
 #include "results/sorting.h"
-#include "results/source_lines.h"
+#include "results/kept_sources.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
-#include "text/blank_lines.h"
 
 using namespace strevo;
 using fuzz::require;
@@ -32,20 +31,6 @@ std::string page_text_of(FuzzedDataProvider& in) {
     return page_text;
 }
 
-// Fields that the line format carries as they are: no comma, none empty once the line
-// breaks are gone (an empty channel is the format's own "未知" case).
-bool plain_fields(const SourceEntry& e) {
-    const auto without_breaks = [](std::string text) {
-        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-        return text;
-    };
-    for (const std::string& field : {clean_channel(e.channel), e.address, without_breaks(e.checked_at),
-                                     without_breaks(e.resolution)}) {
-        if (field.find(',') != std::string::npos) return false;
-    }
-    return !without_breaks(e.checked_at).empty() && !without_breaks(e.resolution).empty();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,19 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     read_total(page_text);
     const ResultLists lists = cut_result_lists(page_text);
-    SourceLines lines;
-    std::vector<SourceEntry> kept;
+    KeptSources kept;
+    std::vector<SourceEntry> found;
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         const SourceEntry entry = lists.entry(i);
-        if (!is_stream_address(entry.address) || lines.is_duplicate(entry.address)) continue;
-        lines.append_line(entry);
-        kept.push_back(entry);
+        if (!is_stream_address(entry.address) || kept.is_duplicate(entry.address)) continue;
+        kept.keep(entry);
+        found.push_back(entry);
     }
-    std::vector<std::string_view> text_lines;
-    require(fuzz::crlf_lines(lines.text(), text_lines) && text_lines.size() == kept.size(),
-            "each kept entry is one source line");
-
-    const std::vector<SourceEntry> records = ordered_records(remove_blank_lines(lines.text()), rule);
+    const std::vector<SourceEntry> records = ordered_records(kept.records(), rule);
     RunOutput output;
     output.add_records(records);
 
@@ -76,28 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(fuzz::crlf_lines(output.playlist_text(), playlist), "playlist lines end in CR LF and hold no other");
     require(!playlist.empty() && playlist[0] == "#EXTM3U", "the playlist starts with its header");
     require(playlist.size() == 1 + 2 * records.size(), "two playlist lines per record");
-    for (size_t i = 1; i < playlist.size(); i += 2) {
-        require(playlist[i].starts_with("#EXTINF:-1 ,"), "an entry line comes first");
-        require(!playlist[i + 1].empty(), "an address follows it");
-    }
     std::vector<std::string_view> list;
     require(fuzz::crlf_lines(output.list_text(), list) && list.size() == records.size(), "one list line per record");
 
-    // With fields the format carries as they are, the playlist holds exactly the kept
-    // entries: no line of it comes from inside another field.
-    if (std::all_of(kept.begin(), kept.end(), plain_fields)) {
-        std::vector<std::string> expected;
-        for (const auto& e : kept) {
-            const std::string channel = clean_channel(e.channel);
-            expected.push_back((channel.empty() ? unknown_text() : channel) + "\n" + e.address);
-        }
-        std::vector<std::string> found;
-        for (size_t i = 1; i < playlist.size(); i += 2) {
-            found.push_back(std::string(playlist[i].substr(12)) + "\n" + std::string(playlist[i + 1]));
-        }
-        std::sort(expected.begin(), expected.end());
-        std::sort(found.begin(), found.end());
-        require(found == expected, "the playlist holds the kept entries and nothing else");
+    // Every kept entry reaches both files whole: its channel as cleaned, its address as
+    // found, and a list line cut at its first comma gives the two back.
+    std::vector<std::string> expected;
+    for (const auto& e : found) expected.push_back(kept_record(e).channel + "\n" + e.address);
+    std::vector<std::string> in_playlist;
+    std::vector<std::string> in_list;
+    for (size_t i = 1; i < playlist.size(); i += 2) {
+        require(playlist[i].starts_with("#EXTINF:-1 ,"), "an entry line comes first");
+        in_playlist.push_back(std::string(playlist[i].substr(12)) + "\n" + std::string(playlist[i + 1]));
     }
+    for (const std::string_view line : list) {
+        const size_t comma = line.find(',');
+        require(comma != std::string_view::npos, "a list line holds a comma");
+        in_list.push_back(std::string(line.substr(0, comma)) + "\n" + std::string(line.substr(comma + 1)));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(in_playlist.begin(), in_playlist.end());
+    std::sort(in_list.begin(), in_list.end());
+    require(in_playlist == expected, "the playlist holds the kept entries whole and nothing else");
+    require(in_list == expected, "the list holds the kept entries whole and nothing else");
     return 0;
 }

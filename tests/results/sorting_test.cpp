@@ -3,15 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "text/code_page.h"
+#include "text/split.h"
 
 namespace strevo {
 namespace {
 
 using Texts = std::vector<std::string>;
 
+// Records written as lines "channel,address,time,resolution", one a line, fields without commas.
+std::vector<SourceEntry> records_of(std::string_view lines) {
+    std::vector<SourceEntry> records;
+    for (const auto& line : split_text(lines, "\r\n")) {
+        const std::vector<std::string> f = split_text(line, ",");
+        records.push_back({f.at(0), f.at(1), f.at(2), f.at(3)});
+    }
+    return records;
+}
+
 std::string channels_in_order(std::string_view lines, SortRule rule) {
     std::string order;
-    for (const auto& record : ordered_records(lines, rule)) order += record.channel + " ";
+    for (const auto& record : ordered_records(records_of(lines), rule)) order += record.channel + " ";
     return order;
 }
 
@@ -57,25 +68,30 @@ TEST(OrderedRecords, TheFourOrders) {
     EXPECT_EQ(channels_in_order(lines, SortRule::by_time), "CCTV10 CCTV1 CCTV2 CCTV3 ");
 }
 
-TEST(OrderedRecords, ShortAndLongLines) {
+// A key decides the place, and the record it was built from is what comes out: fields with
+// commas and fields that read 未知 stay where they are, in every order.
+TEST(OrderedRecords, RecordsComeOutWholeInEveryOrder) {
     const std::string unknown = gbk("未知");
-    const std::string lines =
-        "B,http://b,t,r\r\n"
-        ",http://x,tx,rx\r\n"             // no channel: three fields
-        "C,http://c,,rc\r\n"              // no time: read as a line without a channel
-        "D,http://d,td,rd,extra\r\n"      // five fields: the first four count
-        "E,,,\r\n"                        // fewer than three fields: left out
-        "\r\n";
-    const auto records = ordered_records(lines, SortRule::by_station);
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[0], (SourceEntry{unknown, "http://x", "tx", "rx"}));  // "," sorts first
-    EXPECT_EQ(records[1], (SourceEntry{"B", "http://b", "t", "r"}));
-    EXPECT_EQ(records[2], (SourceEntry{unknown, "C", "http://c", "rc"}));
-    EXPECT_EQ(records[3], (SourceEntry{"D", "http://d", "td", "rd"}));
-    for (const auto rule : {SortRule::by_address, SortRule::by_time, SortRule::by_resolution}) {
-        EXPECT_EQ(ordered_records(lines, rule).size(), 4u);
+    const std::vector<SourceEntry> records = {
+        {"B", "http://h/i/live_,800,1200,.mp4.csmil/master.m3u8", "t2", "r"},
+        {gbk("凤凰卫视，中文台"), "http://f", unknown, "1920x1080,HDR"},
+        {unknown, "http://x", "t1", unknown},
+    };
+    const struct {
+        SortRule rule;
+        std::vector<size_t> order;  // indexes into records
+    } cases[] = {
+        {SortRule::by_station, {0, 1, 2}},     // "B" < 凤 (B7EF) < 未 (CEB4) in code page 936
+        {SortRule::by_address, {1, 0, 2}},     // http://f < http://h < http://x
+        {SortRule::by_time, {1, 0, 2}},        // descending: 未知 > t2 > t1
+        {SortRule::by_resolution, {1, 0, 2}},  // "1920x1080,HDR" < "r" < 未知
+    };
+    for (const auto& c : cases) {
+        std::vector<SourceEntry> expected;
+        for (const size_t i : c.order) expected.push_back(records[i]);
+        EXPECT_EQ(ordered_records(records, c.rule), expected) << static_cast<int>(c.rule);
     }
-    EXPECT_TRUE(ordered_records("", SortRule::by_address).empty());
+    EXPECT_TRUE(ordered_records({}, SortRule::by_address).empty());
 }
 
 TEST(OrderedRecords, ChineseNamesInGbkOrder) {

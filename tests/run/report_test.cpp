@@ -57,10 +57,12 @@ TEST_F(Report, SaysForEveryEntryWhatBecameOfItAndWhy) {
         "7,1,CCTV6,rtsp://127.0.0.1:9/6,2026-12-10,1920x1080,无效,不支持的协议,T\r\n"
         "8,1,CCTV7,#EXTINF:-1,2026-12-10,1920x1080,跳过,不是直播源地址,\r\n"
         "9,1,CCTV8," + not_tls + ",2026-12-10,1920x1080,无效,TLS 握手失败（未校验证书）,T\r\n"
-        // A channel that a spreadsheet would run as a formula is shown as text.
-        "10,1,\"'=HYPERLINK(\"\"x\"\")\"," + s + "/ts/9,,,跳过,字段不足,T\r\n";
+        // A channel that a spreadsheet would run as a formula is shown as text; empty fields
+        // keep their places.
+        "10,1,\"'=HYPERLINK(\"\"x\"\")\"," + s + "/ts/9,,,保留,,T\r\n";
     EXPECT_EQ(without_times(test::read_file(output("报告_CCTV_已检测.csv"))), expected);
-    EXPECT_EQ(read("TXT直播源_CCTV_已检测.txt"), "CCTV1," + s + "/live/1.m3u8\r\n");
+    EXPECT_EQ(read("TXT直播源_CCTV_已检测.txt"),
+              "CCTV1," + s + "/live/1.m3u8\r\n=HYPERLINK(\"X\")," + s + "/ts/9\r\n");
 }
 
 // When nothing was kept the user most wants to know why: the report is written, and the

@@ -21,6 +21,7 @@
 #include "run/run_search.h"
 #include "support/child_process.h"
 #include "support/read_file.h"
+#include "support/records_page.h"
 #include "support/search_site.h"
 #include "text/code_page.h"
 
@@ -171,6 +172,8 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     test::StreamServer streams;
     std::vector<test::SiteResult> results;
     for (int i = 1; i <= 40; ++i) results.push_back({"卫视" + std::to_string(i % 7), streams.at("/live/" + std::to_string(i % 13) + ".m3u8"), "2026-12-" + std::to_string(10 + i % 9)});
+    // Fields with commas and empty fields reach both programs' files alike.
+    for (const test::SiteResult& odd : test::records_page_results()) results.push_back(odd);
     test::SearchSite site(results);
     const fs::path root = fs::temp_directory_path() / ("strevo_window_" + std::to_string(getpid()));
     fs::remove_all(root);
