@@ -14,10 +14,6 @@ struct MediaFixture {
 
 std::span<const MediaFixture> media_fixtures();
 
-}  // namespace strevo::test
-
-namespace strevo::test {
-
 // The bytes of one fixture; empty for a name that is none.
 inline std::string_view media_fixture(std::string_view name) {
     for (const auto& fixture : media_fixtures())
