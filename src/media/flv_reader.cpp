@@ -101,6 +101,7 @@ void FlvReader::read_tag_header() {
         return;
     }
     wanted_ = std::min<std::size_t>(size, max_kept_tag_bytes);
+    pending_.reserve(wanted_);  // once, rather than twice the bytes as the string grows
     after_body_ = size - wanted_ + previous_tag_size_bytes;
     step_ = Step::tag_body;
 }

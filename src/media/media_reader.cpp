@@ -38,7 +38,10 @@ void MediaReader::decide(bool complete) {
     const Recognition recognition = recognise_media(head_, complete);
     kind_ = recognition.kind;
     wanted_ = std::max(recognition.wanted_bytes, head_.size() + 1);
-    if (kind_ == MediaKind::undecided) return;
+    if (kind_ == MediaKind::undecided) {
+        head_.reserve(wanted_);
+        return;
+    }
     read(head_);
     head_ = std::string();  // its bytes are the readers' now
 }
