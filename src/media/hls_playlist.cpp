@@ -1,0 +1,153 @@
+#include "media/hls_playlist.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace strevo {
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The lines of the text, LF or CR LF, each without its blanks at both ends.
+std::vector<std::string_view> playlist_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(trim_blanks(line));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// The value of one attribute of an attribute list (NAME=VALUE,...), without its quotes; a
+// quoted string runs to its closing quote, commas and all.
+std::optional<std::string_view> attribute(std::string_view list, std::string_view wanted) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const auto equals = list.find('=', at);
+        if (equals == std::string_view::npos) return std::nullopt;
+        const auto name = trim_blanks(list.substr(at, equals - at));
+        std::string_view value;
+        at = equals + 1;
+        if (at < list.size() && list[at] == '"') {
+            const auto close = list.find('"', at + 1);
+            value = list.substr(at + 1, close == std::string_view::npos ? close : close - at - 1);
+            at = close == std::string_view::npos ? list.size() : close + 1;
+        } else {
+            value = trim_blanks(list.substr(at, list.find(',', at) - at));
+        }
+        if (name == wanted) return value;
+        const auto comma = list.find(',', at);
+        at = comma == std::string_view::npos ? list.size() : comma + 1;
+    }
+    return std::nullopt;
+}
+
+// A decimal-integer of the attribute list: digits only, within 64 bits.
+std::optional<std::int64_t> decimal(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// A decimal-resolution: WIDTHxHEIGHT.
+std::optional<PictureSize> resolution(std::string_view text) {
+    const auto cross = text.find_first_of("xX");
+    if (cross == std::string_view::npos) return std::nullopt;
+    const auto width = decimal(text.substr(0, cross));
+    const auto height = decimal(text.substr(cross + 1));
+    if (!width || !height) return std::nullopt;
+    return plausible_picture_size(*width, *height);
+}
+
+HlsVariant variant_of(std::string_view attributes) {
+    HlsVariant variant;
+    if (auto bandwidth = attribute(attributes, "BANDWIDTH"))
+        variant.bandwidth = decimal(*bandwidth).value_or(0);
+    if (auto size = attribute(attributes, "RESOLUTION")) variant.resolution = resolution(*size);
+    return variant;
+}
+
+// A line with a control character in it (a CR that ends no line, a NUL) holds no URI.
+bool is_uri(std::string_view line) {
+    return std::none_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+bool starts_playlist(std::string_view line) {
+    constexpr std::string_view tag = "#EXTM3U";
+    return line.starts_with(tag) &&
+           (line.size() == tag.size() || line[tag.size()] == ' ' || line[tag.size()] == '\t');
+}
+
+}  // namespace
+
+HlsPlaylist read_hls_playlist(std::string_view text) {
+    HlsPlaylist playlist;
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.starts_with(bom)) text.remove_prefix(bom.size());
+    const auto lines = playlist_lines(text);
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    if (first == lines.size() || !starts_playlist(lines[first])) return playlist;
+    playlist.is_playlist = true;
+
+    // What the next URI line is: a variant's, a segment's, or (for none) no one's.
+    enum class Announced { none, variant, segment } announced = Announced::none;
+    HlsVariant variant;
+    constexpr std::string_view map_tag = "#EXT-X-MAP:";
+    for (std::size_t i = first + 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty()) continue;
+        if (line.starts_with("#EXT-X-STREAM-INF")) {
+            announced = Announced::variant;
+            const auto colon = line.find(':');
+            variant = variant_of(colon == std::string_view::npos ? "" : line.substr(colon + 1));
+        } else if (line.starts_with("#EXTINF:")) {
+            announced = Announced::segment;
+        } else if (line.starts_with(map_tag)) {
+            const auto uri = attribute(line.substr(map_tag.size()), "URI");
+            if (!playlist.map_uri && uri && !uri->empty() && is_uri(*uri)) playlist.map_uri = *uri;
+        } else if (!line.starts_with('#')) {
+            if (announced == Announced::variant && is_uri(line)) {
+                variant.uri = line;
+                playlist.variants.push_back(std::move(variant));
+            } else if (announced == Announced::segment && is_uri(line)) {
+                playlist.segments.emplace_back(line);
+            }
+            announced = Announced::none;
+        }
+    }
+    return playlist;
+}
+
+const HlsVariant* best_variant(const HlsPlaylist& playlist) {
+    const auto samples = [](const HlsVariant& variant) {
+        return variant.resolution
+                   ? std::int64_t{variant.resolution->width} * variant.resolution->height
+                   : 0;
+    };
+    const HlsVariant* best = nullptr;
+    for (const auto& variant : playlist.variants) {
+        if (!best || variant.bandwidth > best->bandwidth ||
+            (variant.bandwidth == best->bandwidth && samples(variant) > samples(*best)))
+            best = &variant;
+    }
+    return best;
+}
+
+std::optional<std::string> live_edge_segment(const HlsPlaylist& playlist) {
+    const auto& segments = playlist.segments;
+    if (segments.empty()) return std::nullopt;
+    return segments.size() >= 3 ? segments[segments.size() - 3] : segments.front();
+}
+
+}  // namespace strevo

@@ -1,0 +1,55 @@
+#include "media/media_reader.h"
+
+#include <algorithm>
+
+namespace strevo {
+
+void MediaReader::feed(std::string_view bytes) {
+    if (finished_) return;
+    bytes_fed_ += bytes.size();
+    while (kind_ == MediaKind::undecided && !bytes.empty()) {
+        const std::size_t take = std::min(wanted_ - head_.size(), bytes.size());
+        head_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (head_.size() >= wanted_) decide(false);
+    }
+    read(bytes);
+}
+
+void MediaReader::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (kind_ == MediaKind::undecided) decide(true);
+    ts_.finish();
+    flv_.finish();
+}
+
+std::optional<PictureSize> MediaReader::stream_picture_size() const {
+    if (kind_ == MediaKind::mpeg_ts) return ts_.picture_size();
+    if (kind_ == MediaKind::flv) return flv_.stream_picture_size();
+    return std::nullopt;
+}
+
+std::optional<PictureSize> MediaReader::metadata_picture_size() const {
+    return kind_ == MediaKind::flv ? flv_.metadata_picture_size() : std::nullopt;
+}
+
+void MediaReader::decide(bool complete) {
+    const Recognition recognition = recognise_media(head_, complete);
+    kind_ = recognition.kind;
+    wanted_ = std::max(recognition.wanted_bytes, head_.size() + 1);
+    if (kind_ == MediaKind::undecided) {
+        head_.reserve(wanted_);
+        return;
+    }
+    read(head_);
+    head_ = std::string();  // its bytes are the readers' now
+}
+
+void MediaReader::read(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (kind_ == MediaKind::mpeg_ts) ts_.feed(bytes);
+    if (kind_ == MediaKind::flv) flv_.feed(bytes);
+}
+
+}  // namespace strevo

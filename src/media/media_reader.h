@@ -1,0 +1,53 @@
+// Reads the start of a stream's media as its bytes arrive: what kind of media it is and, for
+// MPEG-TS and FLV, the picture size the video says. Any chunking of the same bytes gives the
+// same answers, and the state it keeps is bounded whatever the bytes are (at most
+// max_recognition_bytes before the kind is known, then a TS packet and table sections, or
+// the head of one FLV tag, and one parameter set).
+//
+//   MediaReader reader;
+//   reader.feed(chunk);  // as often as chunks arrive
+//   reader.finish();     // when the body ended (or the reading stopped)
+//   if (reader.kind() == MediaKind::mpeg_ts) use(reader.stream_picture_size());
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "media/flv_reader.h"
+#include "media/media_kind.h"
+#include "media/picture_size.h"
+#include "media/ts_reader.h"
+
+namespace strevo {
+
+class MediaReader {
+  public:
+    // Bytes after finish() are not read.
+    void feed(std::string_view bytes);
+    // The body ended: decide what is still undecided; a kind is never undecided after it.
+    void finish();
+
+    MediaKind kind() const { return kind_; }
+    // From the first sequence parameter set: in the TS video's PES, or in FLV's AVC or HEVC
+    // sequence header.
+    std::optional<PictureSize> stream_picture_size() const;
+    // FLV onMetaData's width and height.
+    std::optional<PictureSize> metadata_picture_size() const;
+    std::uint64_t bytes_fed() const { return bytes_fed_; }
+
+  private:
+    void decide(bool complete);
+    void read(std::string_view bytes);
+
+    MediaKind kind_ = MediaKind::undecided;
+    std::string head_;  // the bytes before the kind is known
+    std::size_t wanted_ = 1;
+    std::uint64_t bytes_fed_ = 0;
+    bool finished_ = false;
+    TsReader ts_;
+    FlvReader flv_;
+};
+
+}  // namespace strevo

@@ -1,0 +1,249 @@
+#include "media/ts_reader.h"
+
+#include <algorithm>
+
+#include "media/byte_order.h"
+
+namespace strevo {
+namespace {
+
+constexpr std::uint16_t pat_pid = 0;
+// A PAT's or PMT's section_length is at most 1021, after the three bytes that hold it.
+constexpr std::size_t max_section_bytes = 1024;
+constexpr std::size_t section_head_bytes = 3;
+// Programs of a multiplex whose maps are followed; a stream sent over HTTP carries one.
+constexpr std::size_t max_programs = 16;
+constexpr std::uint8_t table_pat = 0x00, table_pmt = 0x02;
+constexpr std::uint8_t stream_type_h264 = 0x1B, stream_type_h265 = 0x24;
+
+// The CRC of MPEG-2 sections: over a whole section with its CRC it is 0.
+std::uint32_t section_crc(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= std::uint32_t{static_cast<std::uint8_t>(c)} << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000) != 0 ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+    }
+    return crc;
+}
+
+std::size_t wanted_section_bytes(const std::string& section) {
+    if (section.size() < section_head_bytes) return section_head_bytes;
+    return section_head_bytes + (be16(section, 1) & 0x0FFF);
+}
+
+// Whether a PES header (its first nine bytes) starts a PES that holds elementary stream
+// bytes after an optional header; the stream ids without one are maps, padding and the like.
+bool carries_elementary_stream(std::string_view header) {
+    if (be24(header, 0) != 0x000001) return false;
+    switch (byte_at(header, 3)) {
+        case 0xBC:
+        case 0xBE:
+        case 0xBF:
+        case 0xF0:
+        case 0xF1:
+        case 0xF2:
+        case 0xF8:
+        case 0xFF:
+            return false;
+        default:
+            return (byte_at(header, 6) & 0xC0) == 0x80;
+    }
+}
+
+}  // namespace
+
+struct TsReader::Packet {
+    std::uint16_t pid = 0;
+    bool unit_start = false;
+    std::uint8_t continuity = 0;
+    bool has_payload = false;
+    std::string_view payload;
+};
+
+// The fields of a packet (which may be cut short at the end of a stream), or nothing for one
+// that cannot be read: an error flagged, scrambled, a reserved adaptation field control, an
+// adaptation field longer than the packet.
+std::optional<TsReader::Packet> TsReader::packet_fields(std::string_view packet) {
+    if (packet.size() < 4) return std::nullopt;
+    const std::uint8_t flags = byte_at(packet, 1);
+    const std::uint8_t control = byte_at(packet, 3);
+    if ((flags & 0x80) != 0 || (control & 0xC0) != 0) return std::nullopt;
+    const int adaptation = (control >> 4) & 3;
+    if (adaptation == 0) return std::nullopt;
+    Packet read;
+    read.pid = be16(packet, 1) & 0x1FFF;
+    read.unit_start = (flags & 0x40) != 0;
+    read.continuity = control & 0x0F;
+    std::size_t payload_start = 4;
+    if ((adaptation & 2) != 0) {
+        if (packet.size() < 5) return std::nullopt;
+        payload_start = 5 + std::size_t{byte_at(packet, 4)};
+    }
+    read.has_payload = (adaptation & 1) != 0;
+    if (read.has_payload) {
+        if (payload_start > packet.size()) return std::nullopt;
+        read.payload = packet.substr(payload_start);
+    }
+    return read;
+}
+
+void TsReader::feed(std::string_view bytes) {
+    while (!bytes.empty() && !finished_ && !lost_sync_ && !picture_size()) {
+        if (partial_packet_.empty() && bytes.size() >= packet_size) {
+            read_packet(bytes.substr(0, packet_size));
+            bytes.remove_prefix(packet_size);
+            continue;
+        }
+        const std::size_t take = std::min(bytes.size(), packet_size - partial_packet_.size());
+        partial_packet_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (partial_packet_.size() == packet_size) {
+            read_packet(partial_packet_);
+            partial_packet_.clear();
+        }
+    }
+}
+
+void TsReader::finish() {
+    if (finished_) return;
+    if (!partial_packet_.empty() && !lost_sync_ && !picture_size()) read_packet(partial_packet_);
+    partial_packet_.clear();
+    if (video_) video_->finish();
+    finished_ = true;
+}
+
+std::optional<PictureSize> TsReader::picture_size() const {
+    return video_ ? video_->picture_size() : std::nullopt;
+}
+
+void TsReader::read_packet(std::string_view packet) {
+    if (byte_at(packet, 0) != sync_byte) {
+        lost_sync_ = true;
+        return;
+    }
+    const auto read = packet_fields(packet);
+    if (!read || !read->has_payload) return;
+    if (video_pid_ && read->pid == *video_pid_) return read_video_payload(*read);
+    if (read->pid == pat_pid && sections_.empty()) sections_.push_back({.pid = pat_pid});
+    if (Section* section = section_of(read->pid)) read_section_payload(*section, *read);
+}
+
+TsReader::Section* TsReader::section_of(std::uint16_t pid) {
+    for (auto& section : sections_)
+        if (section.pid == pid) return &section;
+    return nullptr;
+}
+
+void TsReader::read_section_payload(Section& section, const Packet& packet) {
+    std::string_view payload = packet.payload;
+    std::vector<std::string> complete;
+    // Bytes of the open section, and of the sections that follow it in the same payload up
+    // to the stuffing (0xFF) that ends them.
+    const auto collect = [&](std::string_view bytes) {
+        while (section.open && !bytes.empty()) {
+            const std::size_t take =
+                std::min(wanted_section_bytes(section.bytes) - section.bytes.size(), bytes.size());
+            section.bytes.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            const std::size_t wanted = wanted_section_bytes(section.bytes);
+            if (wanted > max_section_bytes) section.open = false;
+            if (!section.open || section.bytes.size() < wanted) continue;
+            complete.push_back(std::move(section.bytes));
+            section.bytes.clear();
+            section.open = !bytes.empty() && byte_at(bytes, 0) != 0xFF;
+        }
+        if (!section.open) section.bytes.clear();
+    };
+    if (packet.unit_start) {
+        // pointer_field: how many bytes finish the section before a new one starts
+        if (payload.empty()) return;
+        const std::size_t pointer = byte_at(payload, 0);
+        payload.remove_prefix(1);
+        if (pointer > payload.size()) {
+            section.open = false;
+            section.bytes.clear();
+            return;
+        }
+        collect(payload.substr(0, pointer));
+        payload.remove_prefix(pointer);
+        section.bytes.clear();
+        section.open = true;
+    }
+    collect(payload);
+    const std::uint16_t pid = section.pid;  // reading a PAT may add sections
+    for (const auto& bytes : complete) read_section(pid, bytes);
+}
+
+void TsReader::read_section(std::uint16_t pid, std::string_view section) {
+    // table_id, section_syntax_indicator, current_next_indicator, and the CRC at the end
+    if (section.size() < 12 || (byte_at(section, 1) & 0x80) == 0 ||
+        (byte_at(section, 5) & 0x01) == 0 || section_crc(section) != 0)
+        return;
+    const std::uint8_t table = byte_at(section, 0);
+    if (pid == pat_pid && table == table_pat) read_program_association(section);
+    if (pid != pat_pid && table == table_pmt) read_program_map(section);
+}
+
+void TsReader::read_program_association(std::string_view section) {
+    if (programs_known_) return;
+    programs_known_ = true;
+    const std::size_t end = section.size() - 4;
+    for (std::size_t at = 8; at + 4 <= end; at += 4) {
+        const std::uint32_t program = be16(section, at);
+        const auto pid = static_cast<std::uint16_t>(be16(section, at + 2) & 0x1FFF);
+        const bool usable_pid = pid >= 0x10 && pid < 0x1FFF;
+        // Program 0 names the network information table, not a program's map.
+        if (program == 0 || !usable_pid || section_of(pid)) continue;
+        if (sections_.size() > max_programs) break;
+        sections_.push_back({.pid = pid});
+    }
+}
+
+void TsReader::read_program_map(std::string_view section) {
+    if (video_pid_) return;
+    const std::size_t end = section.size() - 4;
+    std::size_t at = 12 + (be16(section, 10) & 0x0FFF);  // after the program's descriptors
+    for (; at + 5 <= end; at += 5 + (be16(section, at + 3) & 0x0FFF)) {
+        const std::uint8_t stream_type = byte_at(section, at);
+        if (stream_type != stream_type_h264 && stream_type != stream_type_h265) continue;
+        video_pid_ = static_cast<std::uint16_t>(be16(section, at + 1) & 0x1FFF);
+        video_.emplace(stream_type == stream_type_h264 ? VideoCodec::h264 : VideoCodec::h265);
+        return;
+    }
+}
+
+void TsReader::read_video_payload(const Packet& packet) {
+    if (last_continuity_) {
+        if (packet.continuity == *last_continuity_) return;  // a packet sent twice
+        if (packet.continuity != ((*last_continuity_ + 1) & 0x0F)) {
+            video_->lose_track();
+            in_pes_ = false;
+        }
+    }
+    last_continuity_ = packet.continuity;
+    if (packet.unit_start) {
+        in_pes_ = true;
+        pes_header_.clear();
+        pes_header_read_ = false;
+    }
+    if (!in_pes_) return;
+    std::string_view payload = packet.payload;
+    // The PES header (nine bytes and as many more as its last one says) may run on into the
+    // next packet.
+    while (!pes_header_read_ && !payload.empty()) {
+        const std::size_t wanted = pes_header_.size() < 9 ? 9 : 9 + byte_at(pes_header_, 8);
+        const std::size_t take = std::min(wanted - pes_header_.size(), payload.size());
+        pes_header_.append(payload.substr(0, take));
+        payload.remove_prefix(take);
+        if (pes_header_.size() < 9) continue;
+        if (!carries_elementary_stream(pes_header_)) {
+            in_pes_ = false;
+            return;
+        }
+        pes_header_read_ = pes_header_.size() == 9 + std::size_t{byte_at(pes_header_, 8)};
+    }
+    if (pes_header_read_) video_->feed(payload);
+}
+
+}  // namespace strevo

@@ -1,0 +1,1 @@
+../../../media/fixtures/ts_h264_1920x1080.ts

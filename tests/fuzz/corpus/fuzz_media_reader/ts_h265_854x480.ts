@@ -1,0 +1,1 @@
+../../../media/fixtures/ts_h265_854x480.ts

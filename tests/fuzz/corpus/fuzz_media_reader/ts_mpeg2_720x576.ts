@@ -1,0 +1,1 @@
+../../../media/fixtures/ts_mpeg2_720x576.ts

@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_baseline_1280x720.sps

@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_baseline_320x180.sps

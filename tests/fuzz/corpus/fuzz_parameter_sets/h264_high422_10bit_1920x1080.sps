@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_high422_10bit_1920x1080.sps

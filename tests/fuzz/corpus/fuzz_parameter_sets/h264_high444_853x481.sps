@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_high444_853x481.sps

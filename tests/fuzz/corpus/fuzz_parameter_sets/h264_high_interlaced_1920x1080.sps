@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_high_interlaced_1920x1080.sps

@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_high_scaling_lists_1280x720.sps

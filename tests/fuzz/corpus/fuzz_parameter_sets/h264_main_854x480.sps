@@ -1,0 +1,1 @@
+../../../media/fixtures/h264_main_854x480.sps

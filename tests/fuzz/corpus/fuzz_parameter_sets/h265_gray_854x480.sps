@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_gray_854x480.sps

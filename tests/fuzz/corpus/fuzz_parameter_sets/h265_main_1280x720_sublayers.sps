@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_main_1280x720_sublayers.sps

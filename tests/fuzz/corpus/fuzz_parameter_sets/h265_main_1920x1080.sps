@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_main_1920x1080.sps

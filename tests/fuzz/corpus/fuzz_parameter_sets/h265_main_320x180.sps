@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_main_320x180.sps

@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_main_854x480.sps

@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_rext422_10bit_320x180.sps

@@ -1,0 +1,1 @@
+../../../media/fixtures/h265_rext444_853x481.sps
