@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/qt/event_loop_pump.h"
+#include "app/qt/qt_event_loop.h"
 #include "demo_site.h"
 #include "output/output_folder.h"
 #include "platform/file_path.h"
@@ -60,7 +60,7 @@ constexpr Seconds step_wait = 1ms;
 constexpr int results_per_page = 30;
 constexpr double floor_allowance = 1.3;
 
-const RunOptions one_at_a_time{.limits = {.at_once = 1, .per_host_start = 1}, .lookahead = 0};
+const RunOptions one_at_a_time{.limits = {.at_once = 1, .per_host_start = 1}};
 const RunOptions engine_limits{};
 
 // What a run leaves behind that must not depend on how many probes ran at once.
@@ -260,8 +260,8 @@ std::vector<std::pair<demo::BenchmarkSet, const char*>> chosen_sets(int argc, ch
 int main(int argc, char** argv) {
     set_program_code_page(code_page_gbk);
     QCoreApplication application(argc, argv);
-    EventLoopPump pump;
-    install_event_pump(&pump);
+    QtEventLoop loop;
+    InstalledEventLoop installed(loop);
     const auto sets = chosen_sets(argc, argv);
     if (sets.empty()) {
         std::fprintf(stderr, "usage: strevo-measure-run [spread] [silent-host] [relay]\n");

@@ -1,5 +1,7 @@
 #include "net/curl_transfer.h"
 
+#include "net/transfer_failure.h"
+
 namespace strevo {
 namespace {
 
@@ -55,30 +57,7 @@ CURLSH* process_cookie_store() {
 }
 
 std::string TransferResult::describe() const {
-    if (too_large) return "answer larger than " + std::to_string(body_limit >> 20) + " MiB";
-    if (too_slow) return "answer too slow";
-    switch (code) {
-        case CURLE_OK:
-            return {};
-        case CURLE_COULDNT_CONNECT:
-            return "connection refused";
-        case CURLE_OPERATION_TIMEDOUT:
-            return "timed out";
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return "host name not resolved";
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return "proxy name not resolved";
-        case CURLE_SSL_CONNECT_ERROR:
-            return "TLS failure";
-        case CURLE_GOT_NOTHING:
-            return "closed without an answer";
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return "scheme not supported";
-        case CURLE_TOO_MANY_REDIRECTS:
-            return "too many redirects";
-        default:
-            return curl_easy_strerror(code);
-    }
+    return std::string(strevo::describe(classify(*this)));
 }
 
 }  // namespace strevo

@@ -6,8 +6,10 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,8 +60,12 @@ struct MinimumRate {
 inline constexpr std::chrono::milliseconds request_deadline{60'000};
 inline constexpr MinimumRate request_minimum_rate{.bytes_per_second = 1024, .over = std::chrono::seconds(30)};
 
+// The most a response's header block may hold: far above any real one.
+inline constexpr size_t header_limit = size_t{256} << 10;
+
 // One transfer, ready to run: a configured easy handle, the header lists it points at, and
-// the rules for when to stop reading.
+// the rules for when to stop reading. Its time limits are kept by the engine, on the
+// engine's clock; libcurl is given none.
 struct Transfer {
     CurlEasy handle;  // null when libcurl could not give one: the transfer fails at once
     std::string url;
@@ -67,12 +73,20 @@ struct Transfer {
     HeaderList proxy_headers;
 
     // Optional early ends, which count as success: once the body read so far settles the
-    // answer, or as soon as the final response's headers are complete.
+    // answer, as soon as the final response's headers are complete, or once the body has been
+    // read for `read_for` since its first byte.
     std::function<bool(std::string_view body)> body_complete;
     bool stop_after_headers = false;
+    // Where the body goes instead of into the result, chunk by chunk as it arrives, for a
+    // reader that keeps only what it needs; true once it has read enough (an early end).
+    std::function<bool(std::string_view chunk)> consume;
+    std::chrono::milliseconds read_for{0};  // zero: no such end
 
-    // Ends that count as failures, both reported as too slow: the whole transfer's deadline
-    // (counted from its start; zero: none) and the least it must deliver.
+    // Ends that count as failures: no connection within `connect_timeout` (the TLS handshake
+    // included); a pause in the answer longer than `pause_timeout`; the whole transfer's
+    // deadline, counted from its start; fewer bytes than the least rate. Zero: no such rule.
+    std::chrono::milliseconds connect_timeout{0};
+    std::chrono::milliseconds pause_timeout{0};
     std::chrono::milliseconds deadline{0};
     MinimumRate minimum_rate;
 
@@ -87,21 +101,40 @@ Transfer new_transfer(std::string url);
 // The process-wide cookie store used by page requests whose caller passes no cookies.
 CURLSH* process_cookie_store();
 
-// What a transfer delivered, and if it failed, why.
+// Why the engine ended a transfer itself, if it did.
+enum class EngineEnd {
+    none,           // libcurl ended it
+    on_purpose,     // an early end its owner asked for: a success
+    not_accepted,   // no connection within its connect time-out
+    pause,          // a pause in the answer longer than its pause time-out
+    past_deadline,  // its deadline passed
+    below_rate,     // it delivered less than its least rate
+    body_limit,     // its body passed body_limit
+    header_limit,   // its header block passed header_limit
+};
+
+// What a transfer delivered, and if it failed, why (transfer_failure.h reads it).
 struct TransferResult {
-    CURLcode code = CURLE_OK;  // libcurl's result; an early end on purpose is CURLE_OK
-    bool too_large = false;    // stopped at body_limit
-    bool too_slow = false;     // stopped at its deadline or below its minimum rate
+    CURLcode code = CURLE_OK;  // libcurl's result; an end by the engine leaves CURLE_OK
+    EngineEnd ended_by = EngineEnd::none;
     Bytes body;
     std::string header_block;  // of the last response: status line, header lines, empty line
     long status = 0;           // of the last response; 0 when no status line arrived
+    bool connected = false;    // the host accepted the connection (and its TLS handshake)
     bool shared_host = false;  // other transfers to its host and port ran meanwhile
     // It failed with a sign that its host had no room for it while others were under way
     // there: its answer may say more about the crowd than about its address.
     bool crowded = false;
     std::chrono::milliseconds took{0};  // from its start to its end
+    // The body's timing, on the engine's clock: when its first byte came after the start, and
+    // how long from the first byte to the last. None without a body byte.
+    std::optional<std::chrono::microseconds> first_byte_after;
+    std::chrono::microseconds body_span{0};
+    std::uint64_t body_bytes = 0;  // every body byte that arrived
 
-    bool succeeded() const { return code == CURLE_OK && !too_large && !too_slow; }
+    bool succeeded() const {
+        return code == CURLE_OK && (ended_by == EngineEnd::none || ended_by == EngineEnd::on_purpose);
+    }
     // Whether a server answered at all (a status line arrived), whatever happened after.
     bool answered() const { return status != 0; }
     // The cause of a failure in words: "connection refused", "timed out", …; empty on success.

@@ -1,7 +1,9 @@
 #include "net/transfer_engine.h"
 
 #include <algorithm>
-#include <vector>
+
+#include "net/transfer_failure.h"
+#include "net/url.h"
 
 namespace strevo {
 
@@ -9,67 +11,52 @@ struct TransferEngine::Job {
     Id id = 0;
     Transfer transfer;
     TransferResult result;
-    std::string host_key;
-    Host* host = nullptr;  // while running
-    enum class State { queued, running, finished } state = State::queued;
-    bool ended_on_purpose = false;
-    bool below_rate = false;
-    bool stalled = false;  // below its rate with nothing at all: a time-out, not a trickle
-    bool connected = false;       // the host accepted the connection
-    bool at_block_start = true;  // the next header line begins a response's header block
-    // The minimum rate is judged over stretches of its length, from the transfer's start.
-    std::chrono::steady_clock::time_point stretch_start;
-    curl_off_t stretch_start_bytes = 0;
-};
-
-struct TransferEngine::Host {
-    int limit = 1;
-    int most = 1;                  // the limit never grows past the engine's own
-    bool accepted_any = false;     // it has accepted a connection: it is alive
-    std::vector<Job*> running;
-    int alone_waiting = 0;         // queued transfers that must run alone here
-    bool alone_running = false;
-
-    void grow() { limit = std::min(most, limit + 1); }
-    // Half of what was under way when the sign came, the failed transfer included.
-    void shrink() { limit = std::max(1, static_cast<int>(running.size()) / 2); }
+    std::string host;
+    TransferState state = TransferState::queued;
+    OnDone on_done;
+    const TimePoint* pass_time = nullptr;  // the engine's now: bytes arrive inside its passes
+    EngineEnd ending = EngineEnd::none;  // set by a callback that ended the transfer itself
+    bool at_block_start = true;          // the next header line begins a response's header block
+    bool connection_told = false;        // libcurl said it has connected; the pass takes it in
+    size_t header_bytes = 0;
+    TimePoint started{};
+    TimePoint last_progress{};  // the start, the connection, or the latest byte of the answer
+    TimePoint first_body{};
+    TimePoint last_body{};
+    // The least rate is judged over stretches of its length, from the transfer's start.
+    TimePoint stretch_start{};
+    std::uint64_t stretch_start_bytes = 0;
 };
 
 namespace {
 
 using Job = TransferEngine::Job;
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
-// Host and port of the address, the unit of the per-host limit.
-std::string host_key(const std::string& url) {
-    CURLU* parsed = curl_url();
-    std::string key = url;
-    if (parsed != nullptr &&
-        curl_url_set(parsed, CURLUPART_URL, url.c_str(),
-                     CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) == CURLUE_OK) {
-        char* host = nullptr;
-        char* port = nullptr;
-        if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-            key = std::string(host) + ":" + port;
-        }
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(parsed);
-    return key;
-}
-
+// The bytes arrive inside a pass, whose time is the engine's now.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     Job& job = *static_cast<Job*>(user);
     const size_t bytes = size * count;
-    Bytes& body = job.result.body;
-    if (body.size() + bytes > body_limit) {
-        job.result.too_large = true;
+    TransferResult& result = job.result;
+    job.last_progress = job.last_body = *job.pass_time;
+    if (result.body_bytes == 0) job.first_body = job.last_body;
+    result.body_bytes += bytes;
+    if (job.transfer.consume) {
+        if (job.transfer.consume(std::string_view(data, bytes))) {
+            job.ending = EngineEnd::on_purpose;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return bytes;
+    }
+    if (result.body.size() + bytes > body_limit) {
+        job.ending = EngineEnd::body_limit;
         return CURL_WRITEFUNC_ERROR;
     }
-    body.append(data, bytes);
-    if (job.transfer.body_complete && job.transfer.body_complete(body)) {
-        job.ended_on_purpose = true;
+    result.body.append(data, bytes);
+    if (job.transfer.body_complete && job.transfer.body_complete(result.body)) {
+        job.ending = EngineEnd::on_purpose;
         return CURL_WRITEFUNC_ERROR;
     }
     return bytes;
@@ -81,6 +68,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     Job& job = *static_cast<Job*>(user);
     const size_t bytes = size * count;
+    job.last_progress = *job.pass_time;
+    job.header_bytes += bytes;
+    if (job.header_bytes > header_limit) {
+        job.ending = EngineEnd::header_limit;
+        return 0;
+    }
     const std::string_view line(data, bytes);
     std::string& block = job.result.header_block;
     if (job.at_block_start) block.clear();
@@ -92,120 +85,118 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200) return bytes;  // an interim answer: the final one follows
-    job.ended_on_purpose = true;
+    job.ending = EngineEnd::on_purpose;
     return 0;
 }
 
-// Called once a connection is made (and any TLS handshake done), before the request goes
-// out: the host accepted one more connection, so it may be given one more.
+// libcurl has a connection (and its TLS handshake) and is about to send the request. The
+// pass takes it in after libcurl returns: no state changes inside a libcurl call.
 int on_connected(void* user, char*, char*, int, int) {
     Job& job = *static_cast<Job*>(user);
-    if (!job.connected && job.host != nullptr) {
-        job.host->grow();
-        job.host->accepted_any = true;
-    }
-    job.connected = true;
+    job.connection_told = true;
     return CURL_PREREQFUNC_OK;
 }
 
-// Called by libcurl about once a second at least, also while nothing arrives.
-int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-    Job& job = *static_cast<Job*>(user);
-    const MinimumRate& rate = job.transfer.minimum_rate;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - job.stretch_start < rate.over) return 0;
-    if (received - job.stretch_start_bytes < rate.bytes_per_second * rate.over.count()) {
-        job.below_rate = true;
-        job.stalled = received == job.stretch_start_bytes;
-        return 1;  // ends the transfer
-    }
-    job.stretch_start = now;
-    job.stretch_start_bytes = received;
-    return 0;
+TimePoint after(TimePoint from, milliseconds limit) {
+    return limit.count() > 0 ? from + limit : TimePoint::max();
 }
 
-void set_limits_of(Job& job) {
-    CURL* h = job.transfer.handle.get();
-    if (job.transfer.deadline.count() > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(job.transfer.deadline.count()));
-    if (job.transfer.minimum_rate.bytes_per_second <= 0) return;
-    job.stretch_start = std::chrono::steady_clock::now();
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &job);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+bool is_running(TransferState state) {
+    return state == TransferState::connecting || state == TransferState::receiving;
 }
 
-// A failure that comes from the connection, not from an answer.
-bool connection_failed(const Job& job) {
-    switch (job.result.code) {
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-        case CURLE_GOT_NOTHING:
-            return true;
-        case CURLE_OPERATION_TIMEDOUT:
-            return !job.connected;
-        default:
-            return false;
-    }
-}
-
-// Whether the transfer ran out of its own deadline (the connect time-out gives the same code).
-bool past_deadline(const Job& job, CURLcode code) {
-    if (code != CURLE_OPERATION_TIMEDOUT || job.transfer.deadline.count() <= 0) return false;
-    curl_off_t total = 0;
-    curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_TOTAL_TIME_T, &total);
-    // libcurl's own clock may read a little short of the deadline it acted on.
-    return std::chrono::microseconds(total) >= job.transfer.deadline * 9 / 10;
+HostSign sign_of(const TransferResult& result) {
+    if (result.busy_answer()) return HostSign::busy_answer;
+    if (is_connection_failure(classify(result))) return HostSign::connection_failed;
+    return HostSign::none;
 }
 
 }  // namespace
 
-TransferEngine::TransferEngine(TransferLimits limits)
-    : multi_(curl_multi_init()),
-      limits_{std::max(1, limits.at_once), std::clamp(limits.per_host_start, 1, std::max(1, limits.at_once))} {
-    add_background_work(this);
+TransferEngine::TransferEngine(TransferLimits limits, const Clock& clock)
+    : clock_(clock),
+      loop_(event_loop()),
+      policy_(limits),
+      at_once_(std::max(1, limits.at_once)),
+      multi_(curl_multi_init()) {
+    if (!multi_) return;
+    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, on_socket);
+    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERFUNCTION, on_curl_timer);
+    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERDATA, this);
 }
 
 TransferEngine::~TransferEngine() {
     for (auto& [id, job] : jobs_) {
-        if (job->state == Job::State::running)
-            curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
+        if (is_running(job->state)) curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
     }
-    remove_background_work(this);
+    multi_.reset();
+    loop_.forget(*this);
 }
 
-TransferEngine::Id TransferEngine::start(Transfer transfer) {
-    auto job = std::make_unique<Job>();
-    job->id = next_id_++;
-    job->host_key = host_key(transfer.url);
-    job->transfer = std::move(transfer);
-    const Id id = job->id;
-    const bool startable = multi_ && job->transfer.handle;
-    jobs_.emplace(id, std::move(job));
-    if (!startable) {
-        finish(*jobs_[id], CURLE_FAILED_INIT);
-        return id;
+int TransferEngine::on_socket(CURL*, curl_socket_t socket, int what, void* engine, void*) {
+    EventLoop& loop = static_cast<TransferEngine*>(engine)->loop_;
+    const auto handle = static_cast<SocketHandle>(socket);
+    switch (what) {
+        case CURL_POLL_IN: loop.watch(handle, SocketInterest::read, *static_cast<TransferEngine*>(engine)); break;
+        case CURL_POLL_OUT: loop.watch(handle, SocketInterest::write, *static_cast<TransferEngine*>(engine)); break;
+        case CURL_POLL_INOUT: loop.watch(handle, SocketInterest::read_write, *static_cast<TransferEngine*>(engine)); break;
+        case CURL_POLL_REMOVE: loop.unwatch(handle); break;
+        default: break;
     }
-    Job& queued = *jobs_[id];
-    Host& host = hosts_.try_emplace(queued.host_key, Host{limits_.per_host_start, limits_.at_once}).first->second;
-    if (queued.transfer.alone_on_host) {
-        ++host.alone_waiting;
+    return 0;
+}
+
+int TransferEngine::on_curl_timer(CURLM*, long timeout_ms, void* engine) {
+    auto& self = *static_cast<TransferEngine*>(engine);
+    self.curl_due_ = timeout_ms < 0 ? TimePoint::max() : std::chrono::steady_clock::now() + milliseconds(timeout_ms);
+    if (!self.in_pass_) self.arm_timer();
+    return 0;
+}
+
+TransferEngine::Id TransferEngine::start(Transfer transfer, OnDone on_done) {
+    auto owned = std::make_unique<Job>();
+    Job& job = *owned;
+    job.id = next_id_++;
+    job.pass_time = &now_;
+    job.host = host_and_port(transfer.url);
+    job.transfer = std::move(transfer);
+    job.on_done = std::move(on_done);
+    jobs_.emplace(job.id, std::move(owned));
+    const Id id = job.id;
+    policy_.queued(job.host, job.transfer.alone_on_host);
+    if (job.transfer.alone_on_host) {
         queued_.push_front(id);
     } else {
         queued_.push_back(id);
     }
-    start_queued();
+    if (!multi_ || !job.transfer.handle) finish(job, CURLE_FAILED_INIT);
+    if (!in_pass_) {
+        now_ = clock_.now();
+        start_queued();
+        deliver_finished();
+        arm_timer();
+    }
     return id;
 }
 
 bool TransferEngine::finished(Id id) const {
     const auto found = jobs_.find(id);
-    return found == jobs_.end() || found->second->state == Job::State::finished;
+    return found == jobs_.end() || found->second->state == TransferState::done;
+}
+
+TransferState TransferEngine::state(Id id) const {
+    const auto found = jobs_.find(id);
+    return found == jobs_.end() ? TransferState::done : found->second->state;
+}
+
+std::uint64_t TransferEngine::body_bytes(Id id) const {
+    const auto found = jobs_.find(id);
+    return found == jobs_.end() ? 0 : found->second->result.body_bytes;
 }
 
 TransferResult TransferEngine::take(Id id) {
-    wait_until([&] { return finished(id); });
+    loop_.wait_until([&] { return finished(id); }, TimePoint::max());
     const auto found = jobs_.find(id);
     if (found == jobs_.end()) return {.code = CURLE_FAILED_INIT};
     TransferResult result = std::move(found->second->result);
@@ -217,105 +208,129 @@ void TransferEngine::cancel(Id id) {
     const auto found = jobs_.find(id);
     if (found == jobs_.end()) return;
     Job& job = *found->second;
-    if (job.state == Job::State::running) {
+    if (is_running(job.state)) {
         curl_multi_remove_handle(multi_.get(), job.transfer.handle.get());
-        leave_host(job);
-    } else if (job.state == Job::State::queued) {
+        policy_.left(job.host, job.transfer.alone_on_host);
+        --running_;
+    } else if (job.state == TransferState::queued) {
         std::erase(queued_, id);
-        if (job.transfer.alone_on_host) --hosts_.at(job.host_key).alone_waiting;
+        policy_.dequeued(job.host, job.transfer.alone_on_host);
     }
+    std::erase(to_deliver_, id);
     jobs_.erase(found);
+    if (!in_pass_) {
+        now_ = clock_.now();
+        start_queued();
+        deliver_finished();
+        arm_timer();
+    }
+}
+
+bool TransferEngine::has_room_for(const std::string& host) const {
+    return running_ < at_once_ && policy_.may_start(host, false);
+}
+
+int TransferEngine::host_limit(const std::string& url) const { return policy_.limit(host_and_port(url)); }
+
+int TransferEngine::running_on(const std::string& url) const { return policy_.running(host_and_port(url)); }
+
+void TransferEngine::socket_ready(SocketHandle socket, SocketReadiness readiness) {
+    const int mask = (readiness.readable ? CURL_CSELECT_IN : 0) | (readiness.writable ? CURL_CSELECT_OUT : 0) |
+                     (readiness.failed ? CURL_CSELECT_ERR : 0);
+    pass([&] {
+        int still_running = 0;
+        curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(socket), mask, &still_running);
+    });
+}
+
+void TransferEngine::timer_due() {
+    pass([&] {
+        int still_running = 0;
+        if (std::chrono::steady_clock::now() >= curl_due_) {
+            curl_due_ = TimePoint::max();
+            curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
+        }
+    });
+}
+
+// One turn of the engine at one time: libcurl moves the transfers on, then the engine takes
+// in what libcurl told it, ends what passed its limits and starts what now has room. Those
+// whose owners wait for a call hear of their end once the turn is over.
+void TransferEngine::pass(const std::function<void()>& drive) {
+    if (in_pass_ || !multi_) {
+        loop_.set_timer(*this, std::chrono::steady_clock::now());  // refused: the loop's next turn
+        return;
+    }
+    in_pass_ = true;
+    now_ = clock_.now();
+    drive();
+    note_connections();
+    collect_finished();
+    keep_time_limits();
     start_queued();
+    in_pass_ = false;
+    deliver_finished();
+    arm_timer();
 }
 
-bool TransferEngine::busy() const {
-    return running_ > 0 || !queued_.empty();
+// The one place a transfer changes state, and with it every count that depends on it.
+void TransferEngine::move_to(Job& job, TransferState next) {
+    const TransferState was = job.state;
+    const bool alone = job.transfer.alone_on_host;
+    if (was == TransferState::queued && next == TransferState::connecting) {
+        std::erase(queued_, job.id);
+        // Others on the host and this one run side by side: each shares its host.
+        for (auto& [id, other] : jobs_) {
+            if (is_running(other->state) && other->host == job.host) {
+                other->result.shared_host = true;
+                job.result.shared_host = true;
+            }
+        }
+        policy_.started(job.host, alone);
+        ++running_;
+        job.started = job.last_progress = job.stretch_start = now_;
+    } else if (was == TransferState::connecting && next == TransferState::receiving) {
+        policy_.connected(job.host);
+        job.result.connected = true;
+        job.last_progress = now_;
+    } else if (is_running(was) && next == TransferState::done) {
+        --running_;
+        job.result.crowded = policy_.ended(job.host, alone, sign_of(job.result), job.result.shared_host);
+    } else if (was == TransferState::queued && next == TransferState::done) {
+        std::erase(queued_, job.id);
+        policy_.dequeued(job.host, alone);
+    }
+    job.state = next;
+    if (next == TransferState::done && job.on_done) to_deliver_.push_back(job.id);
 }
 
-int TransferEngine::host_limit(const std::string& url) const {
-    const auto found = hosts_.find(host_key(url));
-    return found == hosts_.end() ? limits_.per_host_start : found->second.limit;
-}
-
-void TransferEngine::advance() {
-    if (running_ == 0) return;
-    int still_running = 0;
-    curl_multi_perform(multi_.get(), &still_running);
-    collect_finished();  // also starts what the hosts now have room for
-}
-
-void TransferEngine::wait_for_activity(std::chrono::milliseconds at_most) {
-    if (running_ == 0) return;
-    curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(at_most.count()), nullptr);
-}
-
-// In the order they were started, as far as the limits allow: a host at its limit does not
+// In the order they were queued, as far as the limits allow: a host at its limit does not
 // hold up the transfers to other hosts behind it.
 void TransferEngine::start_queued() {
-    for (auto it = queued_.begin(); it != queued_.end() && running_ < limits_.at_once;) {
-        Job& job = *jobs_.at(*it);
-        if (!may_start(job, hosts_.at(job.host_key))) {
-            ++it;
+    for (size_t i = 0; i < queued_.size() && running_ < at_once_;) {
+        Job& job = *jobs_.at(queued_[i]);
+        if (!policy_.may_start(job.host, job.transfer.alone_on_host)) {
+            ++i;
             continue;
         }
-        it = queued_.erase(it);
-        activate(job);
+        CURL* h = job.transfer.handle.get();
+        curl_easy_setopt(h, CURLOPT_URL, job.transfer.url.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &job);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &job);
+        curl_easy_setopt(h, CURLOPT_PRIVATE, &job);
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, &job);
+        move_to(job, TransferState::connecting);
+        if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) finish(job, CURLE_FAILED_INIT);
     }
 }
 
-// A transfer that must run alone waits until its host is free, and nothing else starts
-// there meanwhile: it goes first, since its owner is waiting for it.
-bool TransferEngine::may_start(const Job& job, const Host& host) const {
-    if (host.alone_running) return false;
-    if (job.transfer.alone_on_host) return host.running.empty();
-    return host.alone_waiting == 0 && static_cast<int>(host.running.size()) < host.limit;
-}
-
-// What the ended transfer tells about its host's room, and whether its own answer came from
-// a crowd.
-void TransferEngine::judge_host(Job& job) {
-    Host& host = *job.host;
-    const bool connection_sign = connection_failed(job);
-    if (connection_sign && !host.accepted_any) {
-        host.grow();  // a dead address: it takes nothing from the host
-        return;
+void TransferEngine::note_connections() {
+    for (auto& [id, job] : jobs_) {
+        if (job->connection_told && job->state == TransferState::connecting) move_to(*job, TransferState::receiving);
     }
-    if (!(job.result.busy_answer() || connection_sign) || !job.result.shared_host) return;
-    job.result.crowded = true;
-    host.shrink();
-}
-
-void TransferEngine::leave_host(Job& job) {
-    std::erase(job.host->running, &job);
-    if (job.transfer.alone_on_host) job.host->alone_running = false;
-    job.host = nullptr;
-    --running_;
-}
-
-void TransferEngine::activate(Job& job) {
-    CURL* h = job.transfer.handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, job.transfer.url.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &job);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &job);
-    curl_easy_setopt(h, CURLOPT_PRIVATE, &job);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &job);
-    set_limits_of(job);
-    Host& host = hosts_.at(job.host_key);
-    if (job.transfer.alone_on_host) --host.alone_waiting;  // it waits no longer, whatever follows
-    if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) {
-        finish(job, CURLE_FAILED_INIT);
-        return;
-    }
-    if (job.transfer.alone_on_host) host.alone_running = true;
-    for (Job* other : host.running) other->result.shared_host = true;
-    job.result.shared_host = !host.running.empty();
-    host.running.push_back(&job);
-    job.host = &host;
-    job.state = Job::State::running;
-    ++running_;
 }
 
 void TransferEngine::collect_finished() {
@@ -327,23 +342,93 @@ void TransferEngine::collect_finished() {
         const CURLcode code = message->data.result;
         curl_multi_remove_handle(multi_.get(), message->easy_handle);
         finish(*job, code);
-        judge_host(*job);
-        leave_host(*job);
     }
-    start_queued();
+}
+
+// Each running transfer against its limits, at this pass's time.
+void TransferEngine::keep_time_limits() {
+    std::vector<Job*> over;
+    for (auto& [id, owned] : jobs_) {
+        Job& job = *owned;
+        if (!is_running(job.state)) continue;
+        const Transfer& t = job.transfer;
+        if (job.state == TransferState::connecting && now_ >= after(job.started, t.connect_timeout)) {
+            job.ending = EngineEnd::not_accepted;
+        } else if (now_ >= after(job.last_progress, t.pause_timeout)) {
+            job.ending = EngineEnd::pause;
+        } else if (now_ >= after(job.started, t.deadline)) {
+            job.ending = EngineEnd::past_deadline;
+        } else if (job.result.body_bytes > 0 && now_ >= after(job.first_body, t.read_for)) {
+            job.ending = EngineEnd::on_purpose;
+        } else if (t.minimum_rate.bytes_per_second > 0 && now_ - job.stretch_start >= t.minimum_rate.over) {
+            const std::uint64_t got = job.result.body_bytes - job.stretch_start_bytes;
+            const auto least = static_cast<std::uint64_t>(t.minimum_rate.bytes_per_second * t.minimum_rate.over.count());
+            if (got < least) {
+                // Nothing at all over a whole stretch is a pause, not a trickle.
+                job.ending = got == 0 ? EngineEnd::pause : EngineEnd::below_rate;
+            } else {
+                job.stretch_start = now_;
+                job.stretch_start_bytes = job.result.body_bytes;
+            }
+        }
+        if (job.ending != EngineEnd::none) over.push_back(&job);
+    }
+    for (Job* job : over) {
+        curl_multi_remove_handle(multi_.get(), job->transfer.handle.get());
+        finish(*job, CURLE_OK);
+    }
 }
 
 void TransferEngine::finish(Job& job, CURLcode code) {
-    job.result.code = job.ended_on_purpose ? CURLE_OK : job.stalled ? CURLE_OPERATION_TIMEDOUT : code;
-    job.result.too_slow = (job.below_rate && !job.stalled) || past_deadline(job, code);
-    if (job.transfer.handle) {
-        CURL* h = job.transfer.handle.get();
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &job.result.status);
-        curl_off_t took = 0;
-        curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &took);
-        job.result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(took));
+    TransferResult& result = job.result;
+    result.ended_by = job.ending;
+    result.code = job.ending == EngineEnd::none ? code : CURLE_OK;
+    if (job.transfer.handle) curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    if (is_running(job.state)) {
+        result.took = duration_cast<milliseconds>(now_ - job.started);
+        if (result.body_bytes > 0) {
+            result.first_byte_after = duration_cast<microseconds>(job.first_body - job.started);
+            result.body_span = duration_cast<microseconds>(job.last_body - job.first_body);
+        }
     }
-    job.state = Job::State::finished;
+    move_to(job, TransferState::done);
+}
+
+void TransferEngine::deliver_finished() {
+    while (!to_deliver_.empty()) {
+        const Id id = to_deliver_.front();
+        to_deliver_.erase(to_deliver_.begin());
+        const auto found = jobs_.find(id);
+        if (found == jobs_.end()) continue;
+        OnDone on_done = std::move(found->second->on_done);
+        TransferResult result = std::move(found->second->result);
+        jobs_.erase(found);
+        on_done(std::move(result));
+    }
+}
+
+TimePoint TransferEngine::next_due(const Job& job) const {
+    const Transfer& t = job.transfer;
+    TimePoint due = std::min({after(job.last_progress, t.pause_timeout), after(job.started, t.deadline)});
+    if (job.state == TransferState::connecting) due = std::min(due, after(job.started, t.connect_timeout));
+    if (job.result.body_bytes > 0) due = std::min(due, after(job.first_body, t.read_for));
+    if (t.minimum_rate.bytes_per_second > 0) due = std::min(due, job.stretch_start + t.minimum_rate.over);
+    return due;
+}
+
+// The loop wakes the engine when libcurl's timeout or the first limit of a transfer is due;
+// the limits are on the engine's clock, the loop's timers on the steady one.
+void TransferEngine::arm_timer() {
+    TimePoint due = TimePoint::max();
+    for (const auto& [id, job] : jobs_) {
+        if (is_running(job->state)) due = std::min(due, next_due(*job));
+    }
+    TimePoint when = curl_due_;
+    if (due != TimePoint::max()) {
+        const auto steady_now = std::chrono::steady_clock::now();
+        when = std::min(when, steady_now + std::max(due - now_, TimePoint::duration::zero()));
+    }
+    loop_.set_timer(*this, when);
 }
 
 TransferResult run_transfer(TransferEngine& engine, Transfer transfer) {

@@ -1,85 +1,109 @@
-// The engine transfers run on: a libcurl multi handle, driven on the window's thread by the
-// program's waits (see seams/event_pump.h). A search run owns one, with the limits its
-// caller chose; a request function starts its transfer and waits for it, and the wait keeps
-// the window alive, so the run's code reads as a straight sequence while many transfers are
-// under way at once. An engine is driven by every wait for as long as it exists, so the
-// transfers of a run go on while a nested run (a click during a wait) waits for its own.
+// The engine transfers run on: a libcurl multi handle whose sockets and timer the event loop
+// watches (seams/event_loop.h), so a wait sleeps until the network has something for it. A
+// search run owns one, with the limits its caller chose; a request function starts its
+// transfer and waits for it, and the wait keeps the window alive, so the run's code reads as
+// a straight sequence while many transfers are under way at once.
 //
-// How many transfers go to one host and port at once adapts to what the host shows, the way
-// TCP finds the room a path has: it starts low, grows with every connection the host
-// accepts, and halves at a sign of overload while others were under way to the same host.
-// The signs: a busy answer (503, 429); and, from a host that has accepted connections
-// before, a refused or reset connection, an empty reply, or a connection that was not
-// accepted in time (a full accept queue drops the connection silently). From a host that
-// never accepted one, those say the address is dead, not that the host is full: the host
-// is then given more, as its transfers cost it nothing. A transfer that failed with a sign
-// says so in its result (`crowded`), so its owner can take it again alone.
+// Each transfer moves through named states (queued, connecting, receiving, done) in one
+// function that also keeps every count; how many may go to one host is a HostPolicy's
+// decision. The engine reads the time once per pass, from the clock it was given, and keeps
+// every time limit of a transfer itself on that clock: a test sets the time instead of
+// sleeping. A pass is never entered again from inside itself.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "net/curl_transfer.h"
-#include "seams/event_pump.h"
+#include "net/host_policy.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 
 namespace strevo {
 
-struct TransferLimits {
-    int at_once = 32;        // transfers under way at the same time
-    int per_host_start = 2;  // to one host and port, before the host has shown what it takes
-};
+enum class TransferState { queued, connecting, receiving, done };
 
-class TransferEngine : public BackgroundWork {
+class TransferEngine : public LoopClient {
   public:
     using Id = std::uint64_t;
+    // Takes the result of a transfer that has ended; it may start further transfers.
+    using OnDone = std::function<void(TransferResult)>;
 
-    explicit TransferEngine(TransferLimits limits = {});
+    explicit TransferEngine(TransferLimits limits = {}, const Clock& clock = steady_clock_source());
     ~TransferEngine() override;
     TransferEngine(const TransferEngine&) = delete;
     TransferEngine& operator=(const TransferEngine&) = delete;
 
-    // Queues the transfer; it starts as soon as the limits allow, and its time-outs count
-    // from then. One that must run alone on its host goes first among those of its host.
-    Id start(Transfer transfer);
+    // Queues the transfer; it starts as soon as the limits allow, and its time limits count
+    // from then. One that must run alone on its host goes first among those of its host. With
+    // `on_done`, the result goes there when the transfer ends (once the engine's pass is over)
+    // and the engine forgets it; without, the result waits for take().
+    Id start(Transfer transfer, OnDone on_done = {});
     bool finished(Id id) const;
-    // Waits for the transfer (the window stays alive meanwhile) and hands over its result.
+    // Waits for the transfer on the event loop and hands over its result.
     TransferResult take(Id id);
-    // Stops the transfer if it is still under way and forgets it.
+    // Stops the transfer if it is still under way and forgets it; its OnDone is not called.
     void cancel(Id id);
 
+    // Whether a transfer would start at once: anywhere, or to this host and port (url.h's
+    // host_and_port).
+    bool has_room() const { return running_ < at_once_; }
+    int limit_in_all() const { return at_once_; }
+    bool has_room_for(const std::string& host) const;
     // How many transfers may go to the host and port of `url` at once just now.
     int host_limit(const std::string& url) const;
+    // Transfers under way in all, and on the host and port of `url`.
+    int running() const { return running_; }
+    int running_on(const std::string& url) const;
+    TransferState state(Id id) const;
+    // Body bytes the transfer has received so far.
+    std::uint64_t body_bytes(Id id) const;
 
-    bool busy() const override;
-    void advance() override;
-    void wait_for_activity(std::chrono::milliseconds at_most) override;
+    // The loop's calls: one pass at the clock's time each. A test that sets the clock calls
+    // timer_due itself.
+    void socket_ready(SocketHandle socket, SocketReadiness readiness) override;
+    void timer_due() override;
 
-    struct Job;   // one transfer and what it has delivered so far
-    struct Host;  // what a host and port have shown, and what runs there
+    struct Job;  // one transfer and what it has delivered so far
 
   private:
+    void pass(const std::function<void()>& drive);
+    void move_to(Job& job, TransferState next);
     void start_queued();
-    bool may_start(const Job& job, const Host& host) const;
+    void note_connections();
     void collect_finished();
+    void keep_time_limits();
+    void end(Job& job, EngineEnd why);
     void finish(Job& job, CURLcode code);
-    void activate(Job& job);
-    void judge_host(Job& job);
-    void leave_host(Job& job);
+    void deliver_finished();
+    void arm_timer();
+    TimePoint next_due(const Job& job) const;
+
+    static int on_socket(CURL*, curl_socket_t socket, int what, void* engine, void*);
+    static int on_curl_timer(CURLM*, long timeout_ms, void* engine);
 
     struct MultiCloser {
         void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
     };
+    const Clock& clock_;
+    EventLoop& loop_;
+    HostPolicy policy_;
+    int at_once_;
     std::unique_ptr<CURLM, MultiCloser> multi_;
-    TransferLimits limits_;
     Id next_id_ = 1;
     std::map<Id, std::unique_ptr<Job>> jobs_;
     std::deque<Id> queued_;
     int running_ = 0;
-    std::map<std::string, Host> hosts_;
+    std::vector<Id> to_deliver_;  // ended with an OnDone, not yet handed over
+    TimePoint now_{};               // the clock, read once at the start of a pass
+    TimePoint curl_due_ = TimePoint::max();  // when libcurl wants its timeout, on the steady clock
+    bool in_pass_ = false;
 };
 
 // Runs one transfer to its end on the engine, the window alive meanwhile.

@@ -7,8 +7,8 @@
 
 namespace strevo {
 
-Transfer prepare_head_check(std::string_view url) {
-    Transfer transfer = new_probe_transfer(url, "http,https");
+Transfer prepare_head_check(std::string_view url, const ProbeLimits& limits) {
+    Transfer transfer = new_probe_transfer(url, "http,https", limits);
     if (transfer.handle) curl_easy_setopt(transfer.handle.get(), CURLOPT_NOBODY, 1L);
     return transfer;
 }

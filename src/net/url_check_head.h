@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "net/curl_transfer.h"
+#include "net/probe_transfer.h"
 
 namespace strevo {
 
@@ -10,8 +11,9 @@ namespace strevo {
 // after 5 s without a connection and after 10 s in all.
 bool url_check_head(std::string_view url);
 
-// The same check as a transfer to run later; head_check_passed reads its result.
-Transfer prepare_head_check(std::string_view url);
+// The same check as a transfer to run later, within the limits; head_check_passed reads its
+// result.
+Transfer prepare_head_check(std::string_view url, const ProbeLimits& limits = {});
 bool head_check_passed(const TransferResult& result);
 
 }  // namespace strevo

@@ -30,8 +30,6 @@ void set_connection(CURL* h, const PageRequest& request, const std::string& agen
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.no_redirect ? 0L : 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(request.timeouts.connect.count()));
     curl_easy_setopt(h, CURLOPT_PROXY, proxy_address(request).c_str());
     if (request.cookies == nullptr) {  // the platform's cookie store is in use
         curl_easy_setopt(h, CURLOPT_SHARE, process_cookie_store());
@@ -83,6 +81,7 @@ Transfer prepare_page_request(const PageRequest& request) {
     CURL* h = transfer.handle.get();
     if (h == nullptr) return transfer;
     set_connection(h, request, agent);
+    transfer.connect_timeout = request.timeouts.connect;
     transfer.deadline = request.timeouts.deadline;
     transfer.minimum_rate = request.timeouts.minimum_rate;
     if (request.complete_headers) {
@@ -106,7 +105,7 @@ void deliver_outputs(const PageRequest& request, const TransferResult& result) {
 
 TransferResult web_request_result(TransferEngine& engine, const PageRequest& request) {
     TransferResult result = run_transfer(engine, prepare_page_request(request));
-    if (result.too_large) result.body.clear();  // past the limit a page counts as failed
+    if (result.ended_by == EngineEnd::body_limit) result.body.clear();  // past the limit a page counts as failed
     deliver_outputs(request, result);
     return result;
 }

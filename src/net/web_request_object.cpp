@@ -88,14 +88,12 @@ void update_object(RequestObject& object, const ObjectRequest& request) {
 }
 
 // Proxy credentials go to the proxy alone, once: libcurl sends them in the request to a
-// plain-HTTP proxy and in the CONNECT of a tunnel, never through the tunnel.
-void apply_object(CURL* h, const RequestObject& object) {
-    const auto connect = object.timeout.value_or(default_connect);
-    const auto stall = object.timeout.value_or(default_stall);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     std::max<long>(1, static_cast<long>((stall.count() + 999) / 1000)));
+// plain-HTTP proxy and in the CONNECT of a tunnel, never through the tunnel. The phase
+// time-outs are the transfer's own: the connection, and any pause in the answer.
+void apply_object(Transfer& transfer, const RequestObject& object) {
+    CURL* h = transfer.handle.get();
+    transfer.connect_timeout = object.timeout.value_or(default_connect);
+    transfer.pause_timeout = object.timeout.value_or(default_stall);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, object.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_PROXY, object.proxy.c_str());
     if (object.user.empty() || object.proxy.empty()) return;
@@ -176,7 +174,7 @@ Transfer prepare_object_request(const ObjectRequest& request) {
     Transfer transfer = new_transfer(request.url);
     CURL* h = transfer.handle.get();
     if (h == nullptr) return transfer;
-    apply_object(h, object);
+    apply_object(transfer, object);
     transfer.deadline = request_deadline;
     transfer.minimum_rate = request_minimum_rate;
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -82,6 +82,8 @@ std::string probe_failure_text(const ProbeVerdict& verdict) {
         case ProbeFailure::too_many_redirects: return "重定向过多";
         case ProbeFailure::too_slow: return "回答太慢";
         case ProbeFailure::too_large: return "回答过大";
+        case ProbeFailure::not_media: return "不是音视频";
+        case ProbeFailure::below_bitrate: return "速度低于码率";
         case ProbeFailure::other: break;
     }
     return "网络错误";

@@ -30,6 +30,11 @@ enum class UserText {
     site_unreachable,
     site_too_slow,
     site_redirect_loop,
+    site_http_status,          // slots {status}
+    site_page_cut_short,
+    site_page_too_large,       // slots {limit}
+    site_headers_too_large,
+    site_page_encoding,
     site_not_set,
     no_results,
     nothing_kept,

@@ -1,41 +1,38 @@
 #include "run/probe_ahead.h"
 
-#include <algorithm>
-#include <string>
 #include <unordered_map>
 
+#include "net/url.h"
 #include "run/entry_rules.h"
+#include "seams/event_loop.h"
 
 namespace strevo {
-namespace {
-
-// How far past the walk to look for entries to start; repeats and other families in
-// between are passed over.
-constexpr int scan_reach = 256;
-
-}  // namespace
 
 ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const KeptSources& kept,
-                       int lookahead)
+                       const ProbeLimits& limits, bool measure)
     : engine_(engine),
       lists_(lists),
       kept_(kept),
-      lookahead_(std::max(0, lookahead)),
-      previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0) {
+      limits_(limits),
+      measure_(measure),
+      previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0),
+      hosts_(static_cast<size_t>(lists.complete_entry_count()) + 1) {
     std::unordered_map<std::string, int> last_seen;
     for (int j = 1; j <= lists.complete_entry_count(); ++j) {
-        int& last = last_seen[lists.addresses[static_cast<size_t>(j - 1)]];
+        const std::string& address = lists.addresses[static_cast<size_t>(j - 1)];
+        int& last = last_seen[address];
         previous_[static_cast<size_t>(j)] = last;
         last = j;
+        hosts_[static_cast<size_t>(j)] = host_and_port(address);
     }
 }
 
 ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
+    family_ = family;
     if (!probes_.contains(i)) start(i);
-    start_ahead(i, family);
-    const ProbeVerdict verdict = probes_.at(i).verdict();
-    probes_.erase(i);
-    return verdict;
+    fill();
+    wait_until([&] { return probes_.at(i).verdict.has_value(); });
+    return *probes_.at(i).verdict;
 }
 
 void ProbeAhead::walked_past(int i) {
@@ -43,26 +40,70 @@ void ProbeAhead::walked_past(int i) {
     walked_ = i;
 }
 
-void ProbeAhead::checking_stopped() {
-    probes_.clear();
+void ProbeAhead::checking_stopped() { probes_.clear(); }
+
+int ProbeAhead::settled_ahead() const {
+    int settled = 0;
+    for (const auto& [j, probe] : probes_) settled += j > walked_ && probe.verdict ? 1 : 0;
+    return settled;
 }
 
-void ProbeAhead::start_ahead(int after, FamilyRule family) {
-    const int last = std::min(lists_.complete_entry_count(), after + scan_reach);
-    for (int j = after + 1; j <= last && static_cast<int>(probes_.size()) <= lookahead_; ++j) {
-        if (may_start(j, family)) start(j);
+// Starts what the engine has room for, in entry order: an entry whose host is full is
+// passed over for the ones after it, and taken up again once its host has room.
+void ProbeAhead::fill() {
+    if (filling_) return;  // a verdict that comes while probes start: this fill goes on
+    filling_ = true;
+    for (int j = walked_ + 1; j <= lists_.complete_entry_count() && engine_.has_room(); ++j) {
+        if (may_start(j) && engine_.has_room_for(hosts_[static_cast<size_t>(j)])) start(j);
     }
+    filling_ = false;
 }
 
 // Only once every earlier entry with the same address is decided: a kept one makes this
 // entry a repeat that is never probed, a failed one leaves it a probe of its own.
-bool ProbeAhead::may_start(int j, FamilyRule family) const {
+bool ProbeAhead::may_start(int j) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
-    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family) == EntryFate::candidate;
+    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate;
 }
 
 void ProbeAhead::start(int j) {
-    probes_.emplace(j, StreamProbe::start(engine_, lists_.addresses[static_cast<size_t>(j - 1)]));
+    Probe& slot = probes_[j];
+    slot.started = std::chrono::steady_clock::now();
+    slot.probe = std::make_unique<StreamCheck>(engine_, lists_.addresses[static_cast<size_t>(j - 1)], limits_, measure_);
+    slot.probe->start([this, j](const ProbeVerdict& verdict) {
+        const auto found = probes_.find(j);
+        if (found == probes_.end()) return;
+        found->second.verdict = verdict;
+        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         found->second.started);
+        ++ended_;
+        fill();
+        if (on_settled_) on_settled_();
+    });
+}
+
+// The probes under way end about when the ended ones did, and within the longest wait a probe
+// may have; those still to start take, at the engine's pace, what the ended ones took on
+// average.
+std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
+    if (ended_ == 0) return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    const auto mean = waited_ / ended_;
+    const auto expected = std::min(limits_.longest_wait(), mean * 2);
+    std::chrono::milliseconds under_way{0};
+    for (const auto& [j, probe] : probes_) {
+        if (j <= walked_ || probe.verdict) continue;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - probe.started);
+        under_way = std::max(under_way, expected - elapsed);
+    }
+    int to_start = 0;
+    for (int j = walked_ + 1; j <= lists_.complete_entry_count(); ++j) {
+        if (!probes_.contains(j) &&
+            entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate)
+            ++to_start;
+    }
+    const auto behind = mean * to_start / engine_.limit_in_all();
+    return std::chrono::ceil<std::chrono::seconds>(std::max(under_way, behind));
 }
 
 }  // namespace strevo

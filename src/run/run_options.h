@@ -1,15 +1,26 @@
 // Everything a search run takes from its caller besides the window: where it searches and
-// writes, the spreadsheet library it makes the workbook with, and the network's limits.
-// The program passes what it was started with; tests and tools pass their own.
+// writes, the spreadsheet library it makes the workbook with, the network's limits, and how
+// long its waits and its requests may last. The program passes what it was started with;
+// tests and tools pass their own (short waits, so no test pays the run's pauses).
 #pragma once
 
+#include <chrono>
 #include <string>
 
-#include "net/transfer_engine.h"
+#include "net/host_policy.h"
+#include "net/probe_transfer.h"
 #include "net/web_request.h"
 #include "output/xl_library.h"
 
 namespace strevo {
+
+struct RunTimings {
+    // The pause after the number of pages is announced, so the user can read it.
+    std::chrono::milliseconds page_count_pause{2'000};
+    // The pause before each page and each entry, in which the window reacts.
+    std::chrono::milliseconds step_pause{1};
+    PageTimeouts pages;
+};
 
 struct RunOptions {
     // "https://host[:port]" of the search site; empty when none is set.
@@ -19,9 +30,8 @@ struct RunOptions {
     LibraryFile library;
     // Transfers at once, in all and at first to one host and port.
     TransferLimits limits;
-    // How many probes may run ahead of the entry being checked; 0 probes each on its turn.
-    int lookahead = 64;
-    PageTimeouts page_timeouts;
+    ProbeLimits probes;
+    RunTimings timings;
 };
 
 }  // namespace strevo

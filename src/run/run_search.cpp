@@ -1,5 +1,6 @@
 #include "run/run_search.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,15 +16,13 @@
 #include "run/probe_ahead.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
-#include "seams/event_pump.h"
+#include "net/transfer_failure.h"
+#include "seams/event_loop.h"
 #include "text/code_page.h"
 #include "text/text_search.h"
 
 namespace strevo {
 namespace {
-
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
 void show_error(RunView& view, const std::string& message) {
     view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
@@ -42,27 +41,42 @@ std::string number(int n) {
 }
 
 // What keeps the first page from telling the total, when it is the site and not the
-// keyword: no answer at all, an answer that never came whole in time, or redirects
-// without end.
-std::optional<UserText> site_problem(const TransferResult& first_page) {
-    if (first_page.code == CURLE_TOO_MANY_REDIRECTS) return UserText::site_redirect_loop;
-    if (!first_page.answered()) return UserText::site_unreachable;
-    if (first_page.too_slow || first_page.code == CURLE_OPERATION_TIMEDOUT) return UserText::site_too_slow;
+// keyword, in the words of the box: no answer at all, an answer too slow or cut short, too
+// large a page, redirects without end, a status other than 200, or a page that is not the
+// UTF-8 it must be. Only a page read whole may say "no results".
+std::optional<std::string> site_problem(const TransferResult& first_page) {
+    switch (classify(first_page)) {
+        case TransferFailure::none: break;
+        case TransferFailure::too_many_redirects: return user_text(UserText::site_redirect_loop);
+        case TransferFailure::no_answer:
+        case TransferFailure::timed_out:
+        case TransferFailure::too_slow: return user_text(UserText::site_too_slow);
+        case TransferFailure::cut_short: return user_text(UserText::site_page_cut_short);
+        case TransferFailure::too_large:
+            return user_text(UserText::site_page_too_large, {{"limit", std::to_string(body_limit >> 20)}});
+        case TransferFailure::headers_too_large: return user_text(UserText::site_headers_too_large);
+        case TransferFailure::closed:
+            if (first_page.answered()) return user_text(UserText::site_page_cut_short);
+            return user_text(UserText::site_unreachable);
+        default: return user_text(UserText::site_unreachable);
+    }
+    if (first_page.status != 200) return user_text(UserText::site_http_status, {{"status", std::to_string(first_page.status)}});
+    if (!is_valid_utf8(as_text(first_page.body))) return user_text(UserText::site_page_encoding);
     return std::nullopt;
 }
 
 // Announces the number of pages to fetch and settles it: the site's count when the user
 // wants more, otherwise the user's number as typed, read again after the wait.
-int settle_page_count(RunView& view, int site_pages) {
+int settle_page_count(RunView& view, const RunTimings& timings, int site_pages) {
     const std::string pages = number(site_pages);
     if (site_pages < text_to_int(view.pages_text())) {
         view.set_status(user_text(UserText::pages_by_site, {{"site_pages", pages}}));
-        delay_pumping(seconds(2));
+        delay_pumping(timings.page_count_pause);
         return site_pages;
     }
     view.set_status(user_text(UserText::pages_by_user,
                               {{"site_pages", pages}, {"wanted_pages", view.pages_text()}}));
-    delay_pumping(seconds(2));
+    delay_pumping(timings.page_count_pause);
     return text_to_int(view.pages_text());
 }
 
@@ -81,18 +95,20 @@ struct FetchedPages {
 };
 
 // A page whose request failed (no answer, too slow, in circles) counts as an empty page.
+// Between pages the window handles what came meanwhile, however short the pauses are.
 FetchedPages fetch_pages(RunView& view, TransferEngine& engine, const RunOptions& options, int pages) {
     FetchedPages fetched;
     for (int page = 1; page <= pages; ++page) {
         view.set_status(
             user_text(UserText::fetching_page, {{"page", number(page)}, {"pages", number(pages)}}));
-        delay_pumping(milliseconds(1));
+        delay_pumping(options.timings.step_pause);
         const TransferResult result = web_request_result(
             engine, {.url = page_address(options.search_base, page, view.keyword()),
-                     .timeouts = options.page_timeouts});
+                     .timeouts = options.timings.pages});
         const size_t before = fetched.text.size();
         append_page(fetched.text, result.succeeded() ? std::string_view(result.body) : std::string_view());
         fetched.results_on_page.push_back(count_results(std::string_view(fetched.text).substr(before)));
+        process_pending_events();
     }
     return fetched;
 }
@@ -119,7 +135,18 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
                   const ResultLists& lists) {
     const std::string count = number(lists.entry_count());
     Walk walk;
-    ProbeAhead probes(engine, lists, walk.kept, options.lookahead);
+    int walked = 0;
+    int settled = 0;  // never less than shown before, should checking stop and drop probes
+    ProbeAhead probes(engine, lists, walk.kept, options.probes, false);
+    const auto show_progress = [&] {
+        settled = std::max(settled, walked + probes.settled_ahead());
+        view.show_progress({.settled = settled,
+                            .total = lists.complete_entry_count(),
+                            .kept = static_cast<int>(walk.kept.records().size()),
+                            .time_left = probes.time_left()});
+    };
+    probes.on_settled(show_progress);
+    show_progress();
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         EntryReport row{.number = i, .page = pages.page_of(i), .entry = lists.entry(i)};
         const FamilyRule family = view.family_rule();
@@ -128,17 +155,19 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
         if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
         if (fate == EntryFate::candidate && view.check_validity()) {
             view.set_status(user_text(UserText::probing_entry, {{"entry", number(i)}, {"entries", count}}));
-            delay_pumping(milliseconds(1));
+            delay_pumping(options.timings.step_pause);
             row.probe = probes.verdict(i, family);
             if (!row.probe->alive) row.outcome = EntryOutcome::dead;
         } else if (fate == EntryFate::candidate) {
             probes.checking_stopped();
             view.set_status(user_text(UserText::taking_entry, {{"entry", number(i)}, {"entries", count}}));
-            delay_pumping(milliseconds(1));
+            delay_pumping(options.timings.step_pause);
         }
         probes.walked_past(i);
         if (row.outcome == EntryOutcome::kept) walk.kept.keep(row.entry);
         walk.report.push_back(std::move(row));
+        walked = i;
+        show_progress();
     }
     return walk;
 }
@@ -179,6 +208,20 @@ RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, c
     return RunOutcome::files_written;
 }
 
+// The workbook, the playlist, the list and the report, in the order the user chose.
+RunOutcome write_files(RunView& view, const RunOptions& options, const Walk& walk) {
+    const XlLibrary library = XlLibrary::load_program_copy(options.library);
+    if (library.error()) {
+        show_error(view, library.error()->message());
+        return RunOutcome::library_unusable;
+    }
+    RunOutput output(library);
+    output.start_workbook();
+    const std::optional<SortRule> rule = view.sort_rule();
+    output.add_records(rule ? ordered_records(walk.kept.records(), *rule) : std::vector<SourceEntry>{});
+    return finish(view, options, output, walk.report);
+}
+
 }  // namespace
 
 RunOutcome run_search(RunView& view, const RunOptions& options) {
@@ -191,32 +234,29 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     }
 
     TransferEngine engine(options.limits);
+    view.show_progress({});
     view.set_status(user_text(UserText::counting_pages));
     const TransferResult first_page = web_request_result(
-        engine, {.url = page_address(options.search_base, 1, view.keyword()), .timeouts = options.page_timeouts});
-    if (const std::optional<UserText> problem = site_problem(first_page)) {
-        return stop(view, RunOutcome::site_unreachable, user_text(*problem), MessageIcon::error);
+        engine, {.url = page_address(options.search_base, 1, view.keyword()), .timeouts = options.timings.pages});
+    if (const std::optional<std::string> problem = site_problem(first_page)) {
+        return stop(view, RunOutcome::site_unreachable, *problem, MessageIcon::error);
     }
     const int total = read_total(utf8_to_text(as_text(first_page.body)));
     if (total == 0) {
         return stop(view, RunOutcome::no_results, user_text(UserText::no_results), MessageIcon::information);
     }
 
-    const int pages = settle_page_count(view, page_count(total));
+    const int pages = settle_page_count(view, options.timings, page_count(total));
     const FetchedPages fetched = fetch_pages(view, engine, options, pages);
     const ResultLists lists = cut_result_lists(fetched.text);
     const Walk walk = keep_entries(view, engine, options, fetched, lists);
-
-    const XlLibrary library = XlLibrary::load_program_copy(options.library);
-    if (library.error()) {
-        show_error(view, library.error()->message());
-        return RunOutcome::library_unusable;
-    }
-    RunOutput output(library);
-    output.start_workbook();
-    const std::optional<SortRule> rule = view.sort_rule();
-    output.add_records(rule ? ordered_records(walk.kept.records(), *rule) : std::vector<SourceEntry>{});
-    return finish(view, options, output, walk.report);
+    const RunOutcome outcome = write_files(view, options, walk);
+    const int entries = lists.complete_entry_count();
+    view.show_progress({.settled = entries,
+                        .total = entries,
+                        .kept = static_cast<int>(walk.kept.records().size()),
+                        .over = true});
+    return outcome;
 }
 
 }  // namespace strevo

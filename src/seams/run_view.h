@@ -2,12 +2,26 @@
 // status line, and message boxes. The window implements it; tests use a fake.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "seams/search_settings.h"
 
 namespace strevo {
+
+// How far a run has come, for a bar or a line: the entries settled of all entries found,
+// those kept so far, and the time left as the waits under way suggest. Saving the files is
+// one step more, so a bar reaches its end exactly when the run does.
+struct RunProgress {
+    int settled = 0;
+    int total = 0;  // entries found; 0 before the pages are read
+    int kept = 0;
+    std::optional<std::chrono::seconds> time_left;
+    bool over = false;  // the run has ended
+
+    bool operator==(const RunProgress&) const = default;
+};
 
 class RunView {
   public:
@@ -24,6 +38,8 @@ class RunView {
     // A modal message box with one OK button; returns when it is closed.
     virtual void show_message(const std::string& title, const std::string& text,
                               MessageIcon icon) = 0;
+    // The progress, each time it changes; a view without a bar or a line passes it over.
+    virtual void show_progress(const RunProgress&) {}
 };
 
 }  // namespace strevo

@@ -86,4 +86,23 @@ std::string gbk(std::string_view utf8) {
     return utf16_to_text(multibyte_to_utf16(utf8, code_page_utf8), code_page_gbk);
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                            : lead >= 0xF0 && lead <= 0xF4  ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+        const auto second = length > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0x80;
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (length > 1 && (second < low || second > high)) return false;
+        for (size_t k = 2; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace strevo

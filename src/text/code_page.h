@@ -28,6 +28,9 @@ Bytes utf16_to_multibyte(std::u16string_view utf16, int code_page);
 std::string utf16_to_text(std::u16string_view utf16, int code_page);
 Bytes text_to_utf8(std::string_view text);
 std::string utf8_to_text(std::string_view utf8);
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
 
 // Percent-encoding for a query string: a blank becomes "+", every other byte outside the
 // kept set becomes %XX. keep_unreserved keeps letters, digits and ' ( ) * - . _ as they are;

@@ -5,7 +5,6 @@
 
 #include "text/code_page.h"
 #include "text/double_byte.h"
-#include "seams/event_pump.h"
 
 namespace strevo {
 namespace {
@@ -113,10 +112,6 @@ int text_between_all(std::string_view text, std::string_view left, std::string_v
         if (options.max_length == 0 || item.size() < static_cast<size_t>(options.max_length)) {
             list.push_back(std::move(item));
         }
-        // A run's page text holds thousands of items: the window gets turns between them so
-        // it stays painted and takes input while the cut goes on. Three, so that what one
-        // event sets off (a click's repaint, a timer it starts) runs before the next item.
-        for (int i = 0; i < 3; ++i) process_pending_events();
         left_at = next_left;
     }
     return static_cast<int>(list.size());

@@ -38,8 +38,7 @@ struct BetweenAllOptions {
 // the previous one, and an item never reaches past it: when another left marker comes
 // before the right marker, the item ends there ("(a(b)" gives "a" and "b"), and keep_right
 // adds nothing to it. So every left marker that has a right marker somewhere after it still
-// gives one item, and the items never overlap, whatever the page. Lets the window process
-// its events three times per item.
+// gives one item, and the items never overlap, whatever the page.
 int text_between_all(std::string_view text, std::string_view left, std::string_view right,
                      std::vector<std::string>& list, const BetweenAllOptions& options = {});
 

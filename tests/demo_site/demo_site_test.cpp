@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "media.h"
@@ -25,11 +26,16 @@ using namespace std::chrono_literals;
 // network engine running up to 32 at a time, as many to one host and port as it takes.
 std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
     TransferEngine engine;
-    std::vector<StreamProbe> probes;
-    for (const auto& address : addresses) probes.push_back(StreamProbe::start(engine, address));
-    std::vector<bool> verdicts;
-    for (auto& probe : probes) verdicts.push_back(probe.verdict().alive);
-    return verdicts;
+    std::vector<std::unique_ptr<StreamProbe>> probes;
+    std::vector<std::optional<bool>> verdicts(addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        probes.push_back(std::make_unique<StreamProbe>(engine, addresses[i]));
+        probes.back()->start([&verdicts, i](const ProbeVerdict& verdict) { verdicts[i] = verdict.alive; });
+    }
+    wait_until([&] { return std::all_of(verdicts.begin(), verdicts.end(), [](const auto& v) { return v.has_value(); }); });
+    std::vector<bool> alive;
+    for (const auto& verdict : verdicts) alive.push_back(verdict.value_or(false));
+    return alive;
 }
 
 // What a lifelike address is, by where it points.

@@ -1,3 +1,5 @@
+// The engine over real loopback sockets: what it may start at once, when it tries again, and
+// its time limits, which the tests make come due by setting the engine's clock.
 #include "net/transfer_engine.h"
 
 #include <gmock/gmock.h>
@@ -6,91 +8,138 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
+#include "net/transfer_failure.h"
 #include "net/url_check_head.h"
 #include "net/web_request.h"
 #include "support/files.h"
+#include "support/manual_clock.h"
 #include "support/test_servers.h"
 
 namespace strevo {
 namespace {
 
+using namespace std::chrono_literals;
 using test::http_response;
 using test::RawServer;
 
-// Counts the requests a server is answering at the same moment.
-struct Concurrency {
-    std::atomic<int> now{0};
-    std::atomic<int> most{0};
+TimePoint in(std::chrono::milliseconds from_now) { return std::chrono::steady_clock::now() + from_now; }
 
-    RawServer::Responder slow_answer() {
+// Holds every request until opened, counting those held at the same moment.
+class Gate {
+  public:
+    RawServer::Responder responder() {
         return [this](const std::string&) -> std::optional<std::string> {
-            const int current = ++now;
-            int seen = most.load();
-            while (current > seen && !most.compare_exchange_weak(seen, current)) {}
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            --now;
+            std::unique_lock lock(mutex_);
+            most_ = std::max(most_, ++now_);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+            --now_;
             return http_response(200, "ok");
         };
     }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int now() {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    int most() {
+        std::lock_guard lock(mutex_);
+        return most_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int now_ = 0;
+    int most_ = 0;
+    bool open_ = false;
 };
 
-std::vector<TransferResult> run_all(TransferEngine& engine, const std::vector<std::string>& urls) {
-    std::vector<PendingTransfer> pending;
-    for (const auto& url : urls) pending.emplace_back(engine, new_transfer(url));
-    std::vector<TransferResult> results;
-    for (auto& transfer : pending) results.push_back(transfer.take());
-    return results;
-}
-
-std::vector<TransferResult> run_all(const std::vector<std::string>& urls) {
+// The limit in all holds whatever the hosts would take: with forty transfers held by their
+// servers, thirty-two are under way and the rest wait; every one ends once they are let go.
+TEST(TransferEngine, NeverRunsMoreThanItsLimit) {
+    Gate gate;
+    std::vector<std::unique_ptr<RawServer>> servers;
     TransferEngine engine;
-    return run_all(engine, urls);
+    std::vector<PendingTransfer> transfers;
+    for (int s = 0; s < 8; ++s) {
+        servers.push_back(std::make_unique<RawServer>(gate.responder()));
+        for (int i = 0; i < 5; ++i) transfers.emplace_back(engine, new_transfer(servers.back()->url("/s")));
+    }
+    wait_until([&] { return gate.now() == 32; }, in(20s));
+    EXPECT_EQ(gate.now(), 32);
+    EXPECT_EQ(engine.running(), 32);
+    gate.open();
+    for (auto& transfer : transfers) EXPECT_EQ(transfer.take().body, "ok");
+    EXPECT_EQ(gate.most(), 32);
 }
 
-// A host that accepts every connection is given more and more: it starts with two, and
-// each accepted connection makes room for one more.
-TEST(TransferEngine, AHostStartsWithTwoAndIsGivenMoreAsItAcceptsConnections) {
-    Concurrency concurrency;
-    RawServer server(concurrency.slow_answer());
+// A host that accepts every connection is given one more for each: twelve held requests to
+// one host all get under way, two at first.
+TEST(TransferEngine, AHostIsGivenMoreAsItAcceptsConnections) {
+    Gate gate;
+    RawServer server(gate.responder());
     TransferEngine engine;
     EXPECT_EQ(engine.host_limit(server.url("/s")), 2);
-    for (const auto& result : run_all(engine, std::vector<std::string>(12, server.url("/s")))) EXPECT_EQ(result.body, "ok");
-    EXPECT_EQ(concurrency.most.load(), 12);
+    std::vector<PendingTransfer> transfers;
+    for (int i = 0; i < 12; ++i) transfers.emplace_back(engine, new_transfer(server.url("/s")));
+    wait_until([&] { return gate.now() == 12; }, in(20s));
+    EXPECT_EQ(gate.now(), 12);
     EXPECT_GE(engine.host_limit(server.url("/s")), 12);
+    gate.open();
+    for (auto& transfer : transfers) EXPECT_EQ(transfer.take().body, "ok");
 }
 
-// A host that serves three at once and turns the rest away: the engine halves what it gives
-// the host at every busy answer that came while others were under way, and the answers say
-// that they came from a crowd.
-TEST(TransferEngine, ABusyAnswerAmongOthersHalvesWhatTheHostIsGiven) {
-    std::atomic<int> now{0};
+// A relay that serves three at once and answers any more at once with 503 (and holds its
+// three until it has turned one away): every busy answer came among others and says so
+// (crowded), and a transfer tried again alone on its host is never turned away.
+TEST(TransferEngine, BusyAnswersAmongOthersAreCrowdedAndATryAloneGetsThrough) {
+    std::mutex mutex;
+    std::condition_variable turned_away;
+    int serving = 0;
+    int refusals = 0;
     RawServer relay([&](const std::string&) -> std::optional<std::string> {
-        if (++now > 3) {
-            --now;
+        std::unique_lock lock(mutex);
+        if (serving == 3) {
+            ++refusals;
+            turned_away.notify_all();
             return http_response(503, "busy");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        --now;
+        ++serving;
+        turned_away.wait_for(lock, 10s, [&] { return refusals > 0; });
+        --serving;
         return http_response(200, "ok");
     });
     TransferEngine engine;
+    std::vector<PendingTransfer> first;
+    for (int i = 0; i < 12; ++i) first.emplace_back(engine, new_transfer(relay.url("/r")));
     int busy = 0;
-    for (const auto& result : run_all(engine, std::vector<std::string>(12, relay.url("/r")))) {
+    std::vector<PendingTransfer> again;
+    for (auto& transfer : first) {
+        const TransferResult result = transfer.take();
         if (result.status != 503) continue;
         ++busy;
         EXPECT_TRUE(result.crowded);
+        Transfer alone = new_transfer(relay.url("/r"));
+        alone.alone_on_host = true;
+        again.emplace_back(engine, std::move(alone));
     }
     EXPECT_GT(busy, 0);
-    EXPECT_LE(engine.host_limit(relay.url("/r")), 4);
+    for (auto& transfer : again) EXPECT_EQ(transfer.take().status, 200);
 }
 
-// A second try runs alone on its host: it waits for the host to be free, and nothing else
-// starts there until it has ended.
+// A second try waits until its host is free, and nothing else starts there meanwhile.
 TEST(TransferEngine, ATransferAloneOnItsHostHasItToItself) {
-    Concurrency concurrency;
-    RawServer server(concurrency.slow_answer());
+    Gate gate;
+    RawServer server(gate.responder());
     TransferEngine engine;
     std::vector<PendingTransfer> before;
     for (int i = 0; i < 2; ++i) before.emplace_back(engine, new_transfer(server.url("/before")));
@@ -99,6 +148,7 @@ TEST(TransferEngine, ATransferAloneOnItsHostHasItToItself) {
     PendingTransfer second_try(engine, std::move(alone));
     std::vector<PendingTransfer> after;
     for (int i = 0; i < 3; ++i) after.emplace_back(engine, new_transfer(server.url("/after")));
+    gate.open();
     const TransferResult result = second_try.take();
     EXPECT_EQ(result.body, "ok");
     EXPECT_FALSE(result.shared_host);
@@ -113,19 +163,6 @@ TEST(TransferEngine, ATransferAloneOnItsHostHasItToItself) {
     EXPECT_EQ(position("/alone"), 2u);  // after both of the first two, before any of the rest
 }
 
-TEST(TransferEngine, RunsAtMostThirtyTwoTransfersInAll) {
-    Concurrency concurrency;
-    std::vector<std::unique_ptr<RawServer>> servers;
-    std::vector<std::string> urls;
-    for (int s = 0; s < 8; ++s) {
-        servers.push_back(std::make_unique<RawServer>(concurrency.slow_answer()));
-        for (int i = 0; i < 5; ++i) urls.push_back(servers.back()->url("/s"));
-    }
-    const auto results = run_all(urls);
-    EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](const auto& r) { return r.body == "ok"; }));
-    EXPECT_EQ(concurrency.most.load(), 32);
-}
-
 TEST(TransferEngine, ACancelledTransferMakesRoomForTheNext) {
     RawServer silent([](const std::string&) { return std::nullopt; });
     RawServer answering([](const std::string&) { return http_response(200, "ok"); });
@@ -136,22 +173,75 @@ TEST(TransferEngine, ACancelledTransferMakesRoomForTheNext) {
     EXPECT_EQ(waiting.take().body, "ok");
 }
 
+// Every time limit is the engine's, on its clock: a transfer ends when the clock says its
+// limit has passed, and not a moment before, however long it has really been waiting.
+TEST(TransferEngine, TimeLimitsComeDueOnTheEnginesClock) {
+    RawServer silent([](const std::string&) { return std::nullopt; });
+    // The headers and one byte of a hundred, then nothing until the test is over.
+    std::atomic<bool> over{false};
+    test::HttpFixture trickle;
+    trickle.server().Get("/", [&](const auto&, auto& response) {
+        response.set_content_provider(100, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("x", 1);
+            while (!over) std::this_thread::sleep_for(10ms);
+            return false;
+        });
+    });
+    trickle.start();
+    const auto trickle_url = [&] { return trickle.base() + "/"; };
+    struct Case {
+        const char* what;
+        std::string url;
+        Transfer (*limits)(Transfer);
+        std::chrono::milliseconds before;  // the clock set short of the limit: still under way
+        std::chrono::milliseconds past;    // then past it
+        TransferFailure failure;
+    };
+    const Case cases[] = {
+        {"a deadline before any answer", silent.url("/"),
+         [](Transfer t) { t.deadline = 10s; return t; }, 9'999ms, 1ms, TransferFailure::no_answer},
+        {"a pause before any answer", silent.url("/"),
+         [](Transfer t) { t.pause_timeout = 1s; return t; }, 999ms, 1ms, TransferFailure::no_answer},
+        {"a pause inside an answer", trickle_url(),
+         [](Transfer t) { t.pause_timeout = 1s; return t; }, 999ms, 1ms, TransferFailure::timed_out},
+        {"a deadline inside an answer", trickle_url(),
+         [](Transfer t) { t.deadline = 60s; return t; }, 59'999ms, 1ms, TransferFailure::too_slow},
+        {"a least rate not met", trickle_url(),
+         [](Transfer t) { t.minimum_rate = {.bytes_per_second = 1024, .over = 30s}; return t; }, 29'999ms, 1ms,
+         TransferFailure::too_slow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ManualClock clock;
+        TransferEngine engine({}, clock);
+        const TransferEngine::Id id = engine.start(c.limits(new_transfer(c.url)));
+        wait_until([&] { return engine.state(id) == TransferState::receiving; }, in(10s));
+        if (c.failure != TransferFailure::no_answer) wait_until([&] { return engine.body_bytes(id) > 0; }, in(10s));
+        clock.advance(c.before);
+        engine.timer_due();
+        EXPECT_FALSE(engine.finished(id));
+        clock.advance(c.past);
+        engine.timer_due();
+        ASSERT_TRUE(engine.finished(id));
+        const TransferResult result = engine.take(id);
+        EXPECT_EQ(classify(result), c.failure) << result.describe();
+        EXPECT_EQ(result.took, c.before + c.past);
+    }
+    over = true;
+}
+
 // Failures keep their cause, in words a person can read.
 TEST(TransferResult, SaysWhyATransferFailed) {
     RawServer plain([](const std::string&) { return http_response(200, "not TLS"); });
-    RawServer silent([](const std::string&) { return std::nullopt; });
-    // Long enough for the TLS server that is none to give up on the handshake first.
-    const PageTimeouts quick{.minimum_rate = {.bytes_per_second = 1, .over = std::chrono::seconds(3)}};
     const struct {
         std::string url;
         const char* cause;
     } cases[] = {
         {"http://127.0.0.1:" + std::to_string(test::refused_port()) + "/", "connection refused"},
-        {silent.url("/"), "timed out"},
         {"https://127.0.0.1:" + std::to_string(plain.port()) + "/", "TLS failure"},
     };
     for (const auto& c : cases) {
-        const TransferResult result = web_request_result({.url = c.url, .timeouts = quick});
+        const TransferResult result = web_request_result({.url = c.url});
         EXPECT_FALSE(result.succeeded()) << c.url;
         EXPECT_FALSE(result.answered()) << c.url;
         EXPECT_EQ(result.describe(), c.cause) << c.url;
@@ -169,13 +259,20 @@ TEST(TransferEngine, StatusLinesOnlyStartAHeaderBlock) {
     EXPECT_EQ(headers, "HTTP/1.1 200 OK\r\nHTTP/x: y\r\nContent-Length: 0\r\n\r\n");
 }
 
-TEST(TransferEngine, ABodyPastTheLimitFailsTheRequest) {
+// What a hostile server can make the program hold is bounded: a body or a header block past
+// its limit fails the request.
+TEST(TransferEngine, BodiesAndHeadersPastTheirLimitsFailTheRequest) {
     const std::string huge(body_limit + 1, 'x');
-    RawServer server([&](const std::string&) { return http_response(200, huge); });
-    const TransferResult result = web_request_result({.url = server.url("/")});
-    EXPECT_TRUE(result.too_large);
-    EXPECT_TRUE(result.body.empty());
-    EXPECT_EQ(web_request({.url = server.url("/")}), "");
+    RawServer big_body([&](const std::string&) { return http_response(200, huge); });
+    std::string many_headers;
+    for (int i = 0; i < 10'000; ++i) many_headers += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n";
+    RawServer big_headers([&](const std::string&) { return http_response(200, "ok", many_headers); });
+
+    const TransferResult body = web_request_result({.url = big_body.url("/")});
+    EXPECT_EQ(classify(body), TransferFailure::too_large);
+    EXPECT_TRUE(body.body.empty());
+    EXPECT_EQ(web_request({.url = big_body.url("/")}), "");
+    EXPECT_EQ(classify(web_request_result({.url = big_headers.url("/")})), TransferFailure::headers_too_large);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "run/run_fixture.h"
 #include "run/run_search.h"
 #include "support/fake_view.h"
+#include "support/files.h"
 #include "support/search_site.h"
 
 namespace strevo {
@@ -71,7 +72,7 @@ class HostileSite : public test::RunFixture {
   protected:
     RunOptions options_for(const ScriptedSite& site, PageTimeouts timeouts) const {
         RunOptions run_options = options(site.base());
-        run_options.page_timeouts = timeouts;
+        run_options.timings.pages = timeouts;
         return run_options;
     }
     test::FakeView view;
@@ -125,6 +126,47 @@ TEST_F(HostileSite, ARedirectLoopStopsAfterTenRedirects) {
     EXPECT_TRUE(v.messages.empty());
     EXPECT_THAT(read("TXT直播源_CCTV_未检测.txt"), testing::HasSubstr("C30,"));
     EXPECT_THAT(read("TXT直播源_CCTV_未检测.txt"), testing::Not(testing::HasSubstr("C31,")));
+}
+
+// Only a first page read whole may say "no results": every other failure of it is named in
+// the error box, and the run ends as one that could not reach the site (exit code 5).
+TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
+    const std::string sentence = "About 45 results\n" + test::result_markup({"C1", "http://127.0.0.1:9/1"});
+    std::string many_headers;
+    for (int i = 0; i < 10'000; ++i) many_headers += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n";
+    const struct {
+        const char* what;
+        test::RawServer::Responder answer;
+        const char* box;
+    } cases[] = {
+        {"an error status", [&](const std::string&) { return test::http_response(500, sentence); },
+         "搜索网站没有给出结果页，它的回答是 HTTP 500，请稍后重试。"},
+        {"a page cut short",
+         [&](const std::string&) { return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + sentence); },
+         "搜索网站的回答中途断了，结果页不完整，请稍后重试。"},
+        {"a page past the cap", [&](const std::string&) { return test::http_response(200, sentence + std::string(40 << 20, ' ')); },
+         "搜索网站传回的页面超过 32 MiB，软件不读这么大的页面。"},
+        {"a megabyte of headers", [&](const std::string&) { return test::http_response(200, sentence, many_headers); },
+         "搜索网站传回的响应头大得异常，软件没有读取这个页面。"},
+        {"a broken encoding", [&](const std::string&) { return test::http_response(200, sentence + "\xFF\xFE"); },
+         "搜索网站传回的页面不是有效的 UTF-8 文本，软件无法读取。"},
+        {"a connection accepted and never answered", [](const std::string&) { return std::nullopt; },
+         "搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RawServer site(c.answer);
+        test::FakeView v;
+        RunOptions run_options = options(site.url("").substr(0, site.url("").size()));
+        run_options.search_base = "http://127.0.0.1:" + std::to_string(site.port());
+        run_options.timings.pages.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)};
+        EXPECT_EQ(run_search(v, run_options), RunOutcome::site_unreachable);
+        ASSERT_EQ(v.messages.size(), 1u);
+        EXPECT_EQ(v.messages[0].title, gbk("出错了！"));
+        EXPECT_EQ(v.messages[0].text, gbk(c.box));
+        EXPECT_EQ(v.statuses.back(), gbk("等待任务"));
+        site.release_held();
+    }
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ class ProbesAhead : public test::RunFixture {
     Outcome one_at_a_time(const std::vector<test::SiteResult>& results) {
         RunOptions one = options("");
         one.limits = {.at_once = 1, .per_host_start = 1};
-        one.lookahead = 0;
         test::FakeView view;
         return run(view, results, one);
     }

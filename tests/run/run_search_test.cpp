@@ -73,6 +73,14 @@ TEST_F(SearchRun, WithoutProbingKeepsEveryNewAddressAndProbesNothing) {
 
 TEST_F(SearchRun, ProbingKeepsExactlyTheLiveStreams) {
     EXPECT_EQ(run(view), RunOutcome::files_written);
+    // The progress only grows, and is whole only at the end of the run.
+    ASSERT_GE(view.progress.size(), 2u);
+    for (size_t i = 1; i < view.progress.size(); ++i) {
+        EXPECT_GE(view.progress[i].settled, view.progress[i - 1].settled);
+        EXPECT_LE(view.progress[i].settled, view.progress[i].total);
+        EXPECT_EQ(view.progress[i].over, i + 1 == view.progress.size());
+    }
+    EXPECT_EQ(view.progress.back(), (RunProgress{.settled = 45, .total = 45, .kept = 33, .over = true}));
     const std::set<std::string> lines = lines_of(read("TXT直播源_CCTV_已检测.txt"));
     EXPECT_EQ(lines.size(), 33u);
     for (const auto& line : lines) EXPECT_NE(line.find("/live/"), std::string::npos) << line;
@@ -131,13 +139,15 @@ TEST_F(SearchRun, ASettingChangedDuringAWaitCountsFromItsNextRead) {
     view.pages = "1";
     view.on_status = [&](const std::string& status) {
         if (status.starts_with(gbk("实际有"))) {
-            pump.after(std::chrono::milliseconds(200), [this] {
+            pump.after(std::chrono::milliseconds(0), [this] {
                 view.family = FamilyRule::ipv6_only;  // no address of the site is one
                 view.keyword_text = "cctv";
             });
         }
     };
-    EXPECT_EQ(run(view), RunOutcome::nothing_kept);
+    RunOptions with_pause = options(site.base());
+    with_pause.timings.page_count_pause = std::chrono::milliseconds(100);
+    EXPECT_EQ(run_search(view, with_pause), RunOutcome::nothing_kept);
     EXPECT_EQ(view.statuses[1], gbk("实际有 2 页数据，软件将按照您设定的 1 页提取···"));
     EXPECT_TRUE(std::filesystem::exists(output("报告_cctv_未检测.csv")));  // the keyword as read last
 }
@@ -152,13 +162,15 @@ TEST_F(SearchRun, AClickDuringAWaitRunsAWholeSearchFirst) {
     view.pages = "1";
     view.on_status = [&](const std::string& s) {
         log.push_back("outer " + utf8(s));
-        if (s.starts_with(gbk("实际有"))) pump.after(std::chrono::milliseconds(100), [&] {
+        if (s.starts_with(gbk("实际有"))) pump.after(std::chrono::milliseconds(0), [&] {
             inner.keyword_text = "no-such-channel";
             test::SearchSite empty({});
             run_search(inner, options(empty.base()));
         });
     };
-    run(view);
+    RunOptions with_pause = options(site.base());
+    with_pause.timings.page_count_pause = std::chrono::milliseconds(100);
+    run_search(view, with_pause);
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[1], "outer 实际有 2 页数据，软件将按照您设定的 1 页提取···");
     EXPECT_EQ(log[2], "inner 软件正在拼命提取总页数，请耐心等待···");

@@ -18,7 +18,7 @@ protected:
         s.Get("/good.m3u8", [](const auto&, auto& res) { res.set_content("#EXTM3U\n#EXTINF:-1,\nx.ts\n", "audio/mpegurl"); });
         s.Get("/html.m3u8", [](const auto&, auto& res) { res.set_content("<html>not found</html>", "text/html"); });
         s.Get("/late.m3u8", [](const auto&, auto& res) {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             res.set_content("#EXTM3U\n", "audio/mpegurl");
         });
         s.Get("/both.m3u.flv", [](const auto&, auto& res) { res.set_content("#EXTM3U\n", "text/plain"); });
@@ -72,14 +72,14 @@ TEST_F(StreamProbe, DecidesByTheKindOfAddress) {
     for (const auto& [address, valid] : cases) EXPECT_EQ(stream_is_valid(address), valid) << address;
 }
 
-TEST_F(StreamProbe, SlowPlaylistAndEndlessStreamEndQuickly) {
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(stream_is_valid(at("/late.m3u8")));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
-
-    start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(stream_is_valid(at("/endless")));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+// A playlist gets its phase time-out for each step, and a stream that never ends is opened,
+// not read: its answer's headers decide.
+TEST_F(StreamProbe, ALatePlaylistFailsAtItsPhaseTimeOutAndAnEndlessStreamIsNotRead) {
+    TransferEngine engine;
+    const ProbeVerdict late = probe_stream(engine, at("/late.m3u8"), {.playlist_phase = std::chrono::milliseconds(200)});
+    EXPECT_FALSE(late.alive);
+    EXPECT_EQ(late.failure, ProbeFailure::timed_out);
+    EXPECT_TRUE(probe_stream(engine, at("/endless")).alive);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ public:
 
     std::vector<std::string> statuses;
     std::vector<Message> messages;
+    std::vector<RunProgress> progress;
     // Called on every status change, so a test can act "during" a run.
     std::function<void(const std::string&)> on_status;
 
@@ -40,6 +41,7 @@ public:
     void show_message(const std::string& title, const std::string& text, MessageIcon icon) override {
         messages.push_back({title, text, icon});
     }
+    void show_progress(const RunProgress& p) override { progress.push_back(p); }
 };
 
 }  // namespace strevo::test

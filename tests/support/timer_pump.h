@@ -1,50 +1,54 @@
-// An event pump without a window, for tests that act while a run waits: what a test
-// schedules runs inside the run's waits, as a timer of a window's event loop would.
+// Actions a test schedules into the program's waits, as a window's timers would run them:
+// each runs inside the first wait of the event loop that is under way when it is due (so an
+// action may change a setting, or run a whole further search, "during" a run).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "seams/event_pump.h"
+#include "seams/event_loop.h"
 
 namespace strevo::test {
 
-class TimerPump : public EventPump {
+class TimerPump : public LoopClient {
   public:
-    using Clock = std::chrono::steady_clock;
-
-    TimerPump() { install_event_pump(this); }
-    ~TimerPump() override { install_event_pump(nullptr); }
+    TimerPump() = default;
+    ~TimerPump() override { event_loop().forget(*this); }
     TimerPump(const TimerPump&) = delete;
     TimerPump& operator=(const TimerPump&) = delete;
 
-    // Runs `action` during the first wait that lasts past `delay` from now.
+    // Runs `action` in the first wait under way `delay` from now.
     void after(std::chrono::milliseconds delay, std::function<void()> action) {
-        timers_.emplace_back(Clock::now() + delay, std::move(action));
+        actions_.emplace_back(std::chrono::steady_clock::now() + delay, std::move(action));
+        arm();
     }
 
-    void process_pending_events() override {
-        const auto now = Clock::now();
-        for (size_t i = 0; i < timers_.size();) {
-            if (timers_[i].first > now) {
+    void socket_ready(SocketHandle, SocketReadiness) override {}
+    void timer_due() override {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < actions_.size();) {
+            if (actions_[i].first > now) {
                 ++i;
                 continue;
             }
-            const std::function<void()> action = std::move(timers_[i].second);
-            timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(i));
+            const std::function<void()> action = std::move(actions_[i].second);
+            actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(i));
             action();  // may schedule more, or run a whole further search
         }
-    }
-    void wait_processing_events(std::chrono::milliseconds duration) override {
-        std::this_thread::sleep_for(std::min(duration, std::chrono::milliseconds(5)));
-        process_pending_events();
+        arm();
     }
 
   private:
-    std::vector<std::pair<Clock::time_point, std::function<void()>>> timers_;
+    void arm() {
+        TimePoint next = TimePoint::max();
+        for (const auto& [when, action] : actions_) next = std::min(next, when);
+        event_loop().set_timer(*this, next);
+    }
+
+    std::vector<std::pair<TimePoint, std::function<void()>>> actions_;
 };
 
 }  // namespace strevo::test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "text/code_page.h"
-#include "seams/event_pump.h"
 
 namespace strevo {
 namespace {
@@ -31,20 +30,10 @@ TEST(TextBetween, CutsBetweenMarkers) {
     EXPECT_EQ(text_between("a=\"v\" b", gbk("=#引号"), gbk("#引号")), "v");
 }
 
-struct CountingPump : EventPump {
-    int processed = 0;
-    void process_pending_events() override { ++processed; }
-    void wait_processing_events(std::chrono::milliseconds) override {}
-};
-
-TEST(TextBetweenAll, CollectsEveryItemAndPumpsEvents) {
-    CountingPump pump;
-    install_event_pump(&pump);
+TEST(TextBetweenAll, CollectsEveryItem) {
     std::vector<std::string> list{"old"};
     EXPECT_EQ(text_between_all("<b>1</b><b>2</b><b>3", "<b>", "</b>", list), 2);
-    install_event_pump(nullptr);
     EXPECT_EQ(list, (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(pump.processed, 6);
 
     EXPECT_EQ(text_between_all("", "<b>", "</b>", list), 0);
     EXPECT_TRUE(list.empty());

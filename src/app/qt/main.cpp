@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/qt/event_loop_pump.h"
+#include "app/qt/qt_event_loop.h"
 #include "app/qt/main_window.h"
 #include "app/qt/stop_signals.h"
 #include "app/program_files.h"
@@ -48,8 +48,8 @@ class QtFrontend : public Frontend {
 
     int work(const ProgramSetup& setup) override {
         application();
-        EventLoopPump pump;
-        install_event_pump(&pump);
+        QtEventLoop loop;
+        const InstalledEventLoop installed(loop);
         MainWindow window;
         window.set_run_handler([&] { run_from_window(window.view(), setup); });
         window.set_closing_handler([&] { end_program(setup.run_dir, 0); });

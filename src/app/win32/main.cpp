@@ -6,7 +6,7 @@
 #include "app/program_files.h"
 #include "app/run_program.h"
 #include "app/win32/main_window.h"
-#include "app/win32/message_pump.h"
+#include "app/win32/message_loop.h"
 #include "output/user_texts.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
@@ -36,12 +36,12 @@ class Win32Frontend : public Frontend {
     int work(const ProgramSetup& setup) override {
         MainWindow window;
         if (!window.create(instance_)) return 1;
-        MessagePump pump(window.handle());
-        install_event_pump(&pump);
+        MessageLoop loop(window.handle());
+        const InstalledEventLoop installed(loop);
         window.set_run_handler([&] { run_from_window(window.view(), setup); });
         window.set_closing_handler([&] { end_program(setup.run_dir, 0); });
         window.show(show_command_);
-        return pump.run();
+        return loop.run();
     }
 
   private:

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "app/message_boxes.h"
-#include "app/qt/event_loop_pump.h"
+#include "app/qt/qt_event_loop.h"
 #include "app/window_layout.h"
 #include "platform/file_path.h"
 #include "platform/run_directory.h"
@@ -178,13 +178,14 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     const fs::path root = fs::temp_directory_path() / ("strevo_window_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "window");
-    EventLoopPump pump;
-    install_event_pump(&pump);
+    QtEventLoop loop;
+    InstalledEventLoop installed(loop);
 
     MainWindow window;
     const RunOptions options{.search_base = site.base(),
                              .output_folder = text_from_path(root / "window") + "/",
-                             .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}}};
+                             .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}},
+                             .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
     window.set_run_handler([&] { run_search(window.view(), options); });
     window.show();
     window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
@@ -192,7 +193,6 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     window.单选框_不检测->click();
     window.单选框_按验证时间排序->click();
     window.按钮_一键取直播源->click();
-    install_event_pump(nullptr);
     EXPECT_EQ(window.标签_工作状态显示->text(), QString::fromUtf8("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。"));
 
     const test::ChildResult cli = test::run_child(

@@ -10,7 +10,7 @@
 
 #include "app/message_boxes.h"
 #include "app/program_files.h"
-#include "app/qt/event_loop_pump.h"
+#include "app/qt/qt_event_loop.h"
 #include "app/qt/main_window.h"
 #include "run/run_search.h"
 #include "support/test_servers.h"
@@ -32,8 +32,8 @@ struct PaintCounter : QObject {
 
 TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
     test::RawServer site([](const std::string&) { return std::nullopt; });
-    EventLoopPump pump;
-    install_event_pump(&pump);
+    QtEventLoop loop;
+    InstalledEventLoop installed(loop);
     MainWindow window;
     window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
     window.show();
@@ -57,7 +57,6 @@ TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
     MessageBoxContent seen;
     answer_next_box([&](const MessageBoxContent& box) { seen = box; });
     window.按钮_一键取直播源->click();
-    install_event_pump(nullptr);
 
     EXPECT_EQ(status_during_wait, QString::fromUtf8("软件正在拼命提取总页数，请耐心等待···"));
     EXPECT_TRUE(checked_during_wait);
@@ -74,8 +73,8 @@ TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCle
     EXPECT_EXIT(
         {
             test::RawServer site([](const std::string&) { return std::nullopt; });
-            EventLoopPump pump;
-            install_event_pump(&pump);
+            QtEventLoop loop;
+            InstalledEventLoop installed(loop);
             place_program_files(dir);
             MainWindow window;
             window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });

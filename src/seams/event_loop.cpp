@@ -1,0 +1,123 @@
+#include "seams/event_loop.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/socket_poll.h"
+#include "seams/clock.h"
+#include "seams/poll_loop.h"
+
+namespace strevo {
+namespace {
+
+EventLoop* installed_loop = nullptr;
+
+class SteadyClockSource : public Clock {
+  public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+};
+
+}  // namespace
+
+const Clock& steady_clock_source() {
+    static const SteadyClockSource clock;
+    return clock;
+}
+
+void PollLoop::watch(SocketHandle socket, SocketInterest interest, LoopClient& client) {
+    sockets_[socket] = {interest, &client};
+}
+
+void PollLoop::unwatch(SocketHandle socket) { sockets_.erase(socket); }
+
+void PollLoop::set_timer(LoopClient& client, TimePoint when) {
+    if (when == TimePoint::max()) {
+        timers_.erase(&client);
+    } else {
+        timers_[&client] = when;
+    }
+}
+
+void PollLoop::forget(LoopClient& client) {
+    std::erase_if(sockets_, [&](const auto& entry) { return entry.second.client == &client; });
+    timers_.erase(&client);
+}
+
+TimePoint PollLoop::next_timer() const {
+    TimePoint next = TimePoint::max();
+    for (const auto& [client, when] : timers_) next = std::min(next, when);
+    return next;
+}
+
+// A timer may set another, or end its client, while the due ones are called: each is taken
+// off before it is called, and the rest looked up again.
+void PollLoop::fire_due_timers() {
+    for (;;) {
+        const TimePoint now = std::chrono::steady_clock::now();
+        const auto due = std::find_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second <= now; });
+        if (due == timers_.end()) return;
+        LoopClient* client = due->first;
+        timers_.erase(due);
+        client->timer_due();
+    }
+}
+
+// How long a poll may sleep: until the time, rounded up so that it wakes when the time has
+// come, not a moment before; without end when nothing is due.
+std::chrono::milliseconds PollLoop::time_until(TimePoint when, TimePoint now) {
+    if (when == TimePoint::max()) return std::chrono::milliseconds(-1);
+    return std::min(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds(3'600'000));
+}
+
+void PollLoop::poll_once(std::chrono::milliseconds timeout) {
+    std::vector<PolledSocket> polled;
+    polled.reserve(sockets_.size());
+    for (const auto& [socket, watched] : sockets_) {
+        polled.push_back({.socket = socket,
+                          .want_read = watched.interest != SocketInterest::write,
+                          .want_write = watched.interest != SocketInterest::read});
+    }
+    if (poll_sockets(polled, timeout) <= 0) return;
+    // A client may stop watching a socket, or another, while it is told of one.
+    for (const PolledSocket& p : polled) {
+        if (!p.readable && !p.writable && !p.failed) continue;
+        const auto found = sockets_.find(p.socket);
+        if (found == sockets_.end()) continue;
+        found->second.client->socket_ready(p.socket, {p.readable, p.writable, p.failed});
+    }
+}
+
+void PollLoop::wait_until(const std::function<bool()>& done, TimePoint deadline) {
+    for (;;) {
+        fire_due_timers();
+        if (done()) return;
+        const TimePoint now = std::chrono::steady_clock::now();
+        if (now >= deadline) return;
+        poll_once(time_until(std::min(deadline, next_timer()), now));
+    }
+}
+
+void PollLoop::process_pending() {
+    fire_due_timers();
+    poll_once(std::chrono::milliseconds(0));
+}
+
+EventLoop& event_loop() {
+    static PollLoop plain;
+    return installed_loop != nullptr ? *installed_loop : plain;
+}
+
+void install_event_loop(EventLoop* loop) { installed_loop = loop; }
+
+void wait_until(const std::function<bool()>& done, TimePoint deadline) { event_loop().wait_until(done, deadline); }
+
+void delay_pumping(std::chrono::milliseconds duration) {
+    if (duration <= std::chrono::milliseconds::zero()) return;
+    const TimePoint deadline = std::chrono::steady_clock::now() + duration;
+    event_loop().wait_until([] { return false; }, deadline);
+}
+
+void process_pending_events() { event_loop().process_pending(); }
+
+}  // namespace strevo

@@ -1,0 +1,64 @@
+// The media step of a stream check: an address that answered is followed to its media, and
+// the media is read, recognised and measured, as a player would start to play it.
+//
+// HLS (an address with ".m3u"): a master playlist leads to its best variant (highest
+// BANDWIDTH, then RESOLUTION), whose media playlist is fetched; the segment third from the
+// end (the first of fewer) is read. Relative URIs resolve against the playlist's address.
+// Anything else: the stream itself is read. At most the limits' media bytes are read, for at
+// most their media time from the first byte. The media must be MPEG-TS, FLV, fragmented MP4 or
+// AAC; it plays if it came at least as fast as it plays: the variant's BANDWIDTH (bits a
+// second), or 64 KB a second where none is stated.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "media/media_reader.h"
+#include "net/probe_transfer.h"
+#include "search/check_transfer.h"
+#include "search/verdict.h"
+
+namespace strevo {
+
+// The least speed of media whose playlist states no bit rate.
+inline constexpr std::int64_t unstated_least_bytes_per_second = 64 * 1024;
+
+struct MediaOutcome {
+    ProbeFailure failure = ProbeFailure::none;  // none: it plays
+    long status = 0;                            // of the request that decided
+    std::optional<MediaMeasure> measure;        // when media was read, also when it was too slow
+};
+
+class MediaStep {
+  public:
+    using OnDone = std::function<void(const MediaOutcome&)>;
+
+    MediaStep(TransferEngine& engine, std::string address, const ProbeLimits& limits);
+    MediaStep(const MediaStep&) = delete;
+    MediaStep& operator=(const MediaStep&) = delete;
+
+    // The outcome goes to `on_done`; a step destroyed before that is cancelled.
+    void start(OnDone on_done);
+
+  private:
+    // What the playlists said of the media on the way to it.
+    struct Stated {
+        std::int64_t bandwidth = 0;
+        std::optional<PictureSize> resolution;
+    };
+    void fetch_playlist(std::string url, bool from_master, Stated stated);
+    void take_playlist(const std::string& url, const TransferResult& result, bool from_master, const Stated& stated);
+    void read_media(std::string url, Stated stated);
+    MediaOutcome judge_media(const TransferResult& result, const Stated& stated);
+    void end(MediaOutcome outcome);
+
+    std::string address_;
+    ProbeLimits limits_;
+    CheckTransfer transfer_;
+    MediaReader reader_;
+    OnDone on_done_;
+};
+
+}  // namespace strevo
