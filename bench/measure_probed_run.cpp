@@ -21,8 +21,9 @@
 //
 // Every run is a process of its own (measured_run.h), so each row also has the run's peak
 // memory and its longest event-loop gap (a 10 ms timer that records how late it fires).
-// Exits with 1 when a target is missed. STREVO_MEASURE_VERBOSE=1 prints the status line as
-// it changes.
+// Exits with 1 when a target is missed. --help tells the arguments: the sets, and how to
+// skip or keep the kit's one-at-a-time runs. STREVO_MEASURE_VERBOSE=1 prints the status
+// line as it changes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -539,12 +540,12 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
 // ---- The command line
 
 const char* const usage =
-    "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR]\n"
+    "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR] | --help\n"
     "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
     "       or kit for all three\n"
-    "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 take\n"
-    "                         about a quarter of an hour); their files are then not compared\n"
+    "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
+    "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
     "                         digest, and taken from there when it is there already; remove\n"
     "                         it to measure again\n";
@@ -589,6 +590,10 @@ std::optional<Choice> chosen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (bench::is_one_run(argc, argv)) return bench::one_run(argc, argv);
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf("%s", usage);
+        return 0;
+    }
     set_program_code_page(code_page_gbk);
     const std::optional<Choice> choice = chosen(argc, argv);
     if (!choice) {
