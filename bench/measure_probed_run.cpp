@@ -1,49 +1,60 @@
-// strevo-measure-run: probed search runs through the real run code over the demo site's
-// benchmark sets, each once with one probe at a time and once with the engine's own limits:
+// strevo-measure-run: probed search runs through the real run code, each once with one probe
+// at a time and once with the engine's own limits, over two families of sets.
+//
+// The demo site's benchmark sets:
 //   spread       60 addresses (20 live, 10 slow, 10 refused, 20 silent) over four hosts;
 //   silent host  the same, but the 20 silent addresses all on one host and port;
 //   relay        a relay that serves three requests at once carrying 12 live channels,
 //                among 4 live, 4 slow and 4 refused addresses.
-// For each run it records the wall time and the longest gap between two turns of the event
-// loop (a 10 ms timer that records how late it fires), and prints a table with the targets:
-//   every set    the files of both runs are the same (TXT, M3U, and the report's rows
-//                without their time column);
-//   silent host  many at once within 1.3 times the floor: the longest single wait, a
-//                silent address's time-out, plus the run's own fixed waits;
-//   relay        every channel of the relay kept, as one at a time keeps them.
-// Exits with 1 when a target is missed. Arguments choose sets (spread, silent-host, relay);
-// without any, all three. STREVO_MEASURE_VERBOSE=1 prints the status line as it changes.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-
+// Targets: every set, the files of both runs are the same (TXT, M3U, and the report's rows
+// without their time column); silent host, many at once within 1.3 times the floor (the
+// longest single wait, a silent address's time-out, plus the run's own fixed waits); relay,
+// every channel of the relay kept, as one at a time keeps them.
+//
+// The stream kit (kit_plan.h): its first 250, 500 and 1,000 sources, over 142 hosts of 1 to
+// 150 addresses on loopback addresses of their own, with the mix a search meets out there.
+// Two floors, from what a probe by itself waits at each address: without a cap, the run's
+// fixed waits plus the longest single wait; under the engine's cap, the fixed waits plus the
+// longer of that wait and the sum of all waits divided by the cap. Targets: the files are
+// the same as one at a time (when that run is at hand); many at once within 1.3 times the
+// floor under the cap; every live address kept and no dead one.
+//
+// Every run is a process of its own (measured_run.h), so each row also has the run's peak
+// memory and its longest event-loop gap (a 10 ms timer that records how late it fires).
+// Exits with 1 when a target is missed. --help tells the arguments: the sets, and how to
+// skip or keep the kit's one-at-a-time runs. STREVO_MEASURE_VERBOSE=1 prints the status
+// line as it changes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/qt/qt_event_loop.h"
 #include "demo_site.h"
+#include "kit_plan.h"
+#include "measured_run.h"
 #include "output/output_folder.h"
 #include "platform/file_path.h"
-#include "platform/run_directory.h"
-#include "run/run_search.h"
+#include "stream_kit.h"
 #include "support/demo_streams.h"
-#include "support/fake_view.h"
 #include "support/read_file.h"
+#include "support/search_site.h"
 #include "text/code_page.h"
 
 using namespace strevo;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using bench::RunMeasurement;
+using bench::Seconds;
 
 namespace {
 
@@ -59,9 +70,8 @@ constexpr Seconds page_count_wait = 2s;
 constexpr Seconds step_wait = 1ms;
 constexpr int results_per_page = 30;
 constexpr double floor_allowance = 1.3;
-
-const RunOptions one_at_a_time{.limits = {.at_once = 1, .per_host_start = 1}};
-const RunOptions engine_limits{};
+// The window's page count, more than any demo set needs.
+constexpr int demo_pages = 30;
 
 // What a run leaves behind that must not depend on how many probes ran at once.
 struct Files {
@@ -72,23 +82,9 @@ struct Files {
 };
 
 struct Measurement {
-    double seconds = 0;
-    double longest_gap_ms = 0;
-    std::string gap_status;  // the status line when the longest gap ended, in UTF-8
-    RunOutcome outcome = RunOutcome::nothing_kept;
+    RunMeasurement run;
     Files files;
-    int relay_requests = 0;  // requests the relay was asked during the run
-};
-
-// One benchmark set and what its targets need to know of it.
-struct SetUnderTest {
-    demo::BenchmarkSet set;
-    const char* name;
-    std::string keyword;
-    int sources = 0;
-    std::optional<Seconds> floor;             // when the set has silent addresses
-    std::vector<std::string> relay_channels;  // the addresses on the relay
-    bool floor_is_target = false;
+    int relay_requests = 0;  // requests the demo relay was asked during the run
 };
 
 std::string without_last_field(std::string_view report) {
@@ -112,7 +108,54 @@ Files read_files(const fs::path& dir, const std::string& keyword) {
             without_last_field(test::read_file(path_from_text(paths.report)))};
 }
 
-int relay_requests(const demo::DemoSite& site, const SetUnderTest& set) {
+Measurement measure(const std::string& site, const std::string& keyword, int pages,
+                    bool one_at_a_time, const fs::path& dir) {
+    Measurement m;
+    m.run = bench::measure_in_child({.site = site,
+                                     .keyword = keyword,
+                                     .pages = pages,
+                                     .one_at_a_time = one_at_a_time,
+                                     .folder = dir});
+    if (!m.run.completed) std::fprintf(stderr, "  the run in %s did not finish\n", dir.c_str());
+    m.files = read_files(dir, keyword);
+    return m;
+}
+
+bool both_wrote_the_same(const Measurement& one, const Measurement& many) {
+    return one.run.outcome == RunOutcome::files_written &&
+           many.run.outcome == RunOutcome::files_written && !one.files.list.empty() &&
+           one.files == many.files;
+}
+
+const char* verdict(bool passed) {
+    return passed ? "PASS" : "FAIL";
+}
+
+std::string fixed(double value, const char* unit = "") {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%s", value, unit);
+    return text;
+}
+
+// The run's fixed waits for this many sources.
+Seconds fixed_waits(int sources) {
+    const int pages = (sources + results_per_page - 1) / results_per_page;
+    return page_count_wait + step_wait * (pages + sources);
+}
+
+// ---- The demo site's sets
+
+struct DemoSetUnderTest {
+    demo::BenchmarkSet set;
+    const char* name;
+    std::string keyword;
+    int sources = 0;
+    std::optional<Seconds> floor;             // when the set has silent addresses
+    std::vector<std::string> relay_channels;  // the addresses on the relay
+    bool floor_is_target = false;
+};
+
+int relay_requests(const demo::DemoSite& site, const DemoSetUnderTest& set) {
     const std::map<std::string, int> hits = site.stream_hits();
     int requests = 0;
     for (const std::string& address : set.relay_channels) {
@@ -122,42 +165,11 @@ int relay_requests(const demo::DemoSite& site, const SetUnderTest& set) {
     return requests;
 }
 
-Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOptions options,
-                    const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Measurement m;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer since_tick;
-    std::string status;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double late = static_cast<double>(since_tick.nsecsElapsed()) / 1e6 - 10.0;
-        if (late > m.longest_gap_ms) {
-            m.longest_gap_ms = late;
-            m.gap_status = status;
-        }
-        since_tick.restart();
-    });
-    test::FakeView view;
-    view.keyword_text = gbk(set.keyword);
-    const bool verbose = std::getenv("STREVO_MEASURE_VERBOSE") != nullptr;
-    view.on_status = [&](const std::string& text) {
-        status = text_to_utf8(text);
-        if (verbose) std::fprintf(stderr, "%s\n", status.c_str());
-    };
-    options.search_base = site.base();
-    options.output_folder = text_from_path(dir) + "/";
-    options.library = {run_directory() + "/../lib/libxl.so", {}};
+Measurement measure_demo(const demo::DemoSite& site, const DemoSetUnderTest& set,
+                         bool one_at_a_time, const fs::path& dir) {
     const int relay_before = relay_requests(site, set);
-    since_tick.start();
-    ticker.start(10);
-    const auto start = Clock::now();
-    m.outcome = run_search(view, options);
-    m.seconds = Seconds(Clock::now() - start).count();
-    ticker.stop();
+    Measurement m = measure(site.base(), set.keyword, demo_pages, one_at_a_time, dir);
     m.relay_requests = relay_requests(site, set) - relay_before;
-    m.files = read_files(dir, set.keyword);
     return m;
 }
 
@@ -173,16 +185,14 @@ std::optional<Seconds> floor_of(const std::vector<demo::DemoEntry>& entries,
         longest = std::max(longest.value_or(Seconds(0)), wait);
     }
     if (!longest) return std::nullopt;
-    const int sources = static_cast<int>(entries.size());
-    const int pages = (sources + results_per_page - 1) / results_per_page;
-    return *longest + page_count_wait + step_wait * (pages + sources);
+    return *longest + fixed_waits(static_cast<int>(entries.size()));
 }
 
-SetUnderTest describe(const demo::DemoSite& site, demo::BenchmarkSet set, const char* name) {
+DemoSetUnderTest describe(const demo::DemoSite& site, demo::BenchmarkSet set, const char* name) {
     const std::vector<demo::DemoEntry>& entries = site.benchmark_entries(set);
-    SetUnderTest described{set, name, demo::benchmark_set_keyword(benchmark_keyword, set),
-                           static_cast<int>(entries.size()),
-                           floor_of(entries, site.stream_hosts())};
+    DemoSetUnderTest described{set, name, demo::benchmark_set_keyword(benchmark_keyword, set),
+                               static_cast<int>(entries.size()),
+                               floor_of(entries, site.stream_hosts())};
     for (const demo::DemoEntry& entry : entries) {
         if (test::port_in(entry.address) == site.stream_hosts().relay_port)
             described.relay_channels.push_back(entry.address);
@@ -191,32 +201,20 @@ SetUnderTest describe(const demo::DemoSite& site, demo::BenchmarkSet set, const 
     return described;
 }
 
-int channels_kept(const SetUnderTest& set, const Measurement& m) {
+int channels_kept(const DemoSetUnderTest& set, const Measurement& m) {
     return static_cast<int>(std::count_if(
         set.relay_channels.begin(), set.relay_channels.end(), [&](const std::string& address) {
             return m.files.list.find("," + address + "\r\n") != std::string::npos;
         }));
 }
 
-const char* verdict(bool passed) {
-    return passed ? "PASS" : "FAIL";
-}
-
-std::string fixed(double value, const char* unit = "") {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%s", value, unit);
-    return text;
-}
-
 // Prints the set's row; false when it misses a target.
-bool report(const SetUnderTest& set, const Measurement& one, const Measurement& many) {
-    const bool identical = one.outcome == RunOutcome::files_written &&
-                           many.outcome == RunOutcome::files_written && !one.files.list.empty() &&
-                           one.files == many.files;
+bool report(const DemoSetUnderTest& set, const Measurement& one, const Measurement& many) {
+    const bool identical = both_wrote_the_same(one, many);
     bool passed = identical;
     std::string floor = "-", ratio = "-", floor_target = "-", kept = "-", kept_target = "-";
     if (set.floor) {
-        const double r = many.seconds / set.floor->count();
+        const double r = many.run.seconds / set.floor->count();
         floor = fixed(set.floor->count(), " s");
         ratio = fixed(r);
         if (set.floor_is_target) {
@@ -232,56 +230,31 @@ bool report(const SetUnderTest& set, const Measurement& one, const Measurement& 
         kept_target = verdict(all_kept);
         passed = passed && all_kept;
     }
-    const std::string gaps = fixed(one.longest_gap_ms) + " / " + fixed(many.longest_gap_ms);
+    const std::string gaps = fixed(one.run.longest_gap_ms) + " / " + fixed(many.run.longest_gap_ms);
     std::printf("%-12s %7d %13s %12s %9s %6s %9s %10s %17s  %-5s %-5s %-5s\n", set.name,
-                set.sources, fixed(one.seconds, " s").c_str(), fixed(many.seconds, " s").c_str(),
-                floor.c_str(), ratio.c_str(), identical ? "yes" : "no", kept.c_str(), gaps.c_str(),
-                verdict(identical), floor_target.c_str(), kept_target.c_str());
+                set.sources, fixed(one.run.seconds, " s").c_str(),
+                fixed(many.run.seconds, " s").c_str(), floor.c_str(), ratio.c_str(),
+                identical ? "yes" : "no", kept.c_str(), gaps.c_str(), verdict(identical),
+                floor_target.c_str(), kept_target.c_str());
     return passed;
 }
 
-std::vector<std::pair<demo::BenchmarkSet, const char*>> chosen_sets(int argc, char** argv) {
-    const std::pair<demo::BenchmarkSet, const char*> all[] = {
-        {demo::BenchmarkSet::spread, "spread"},
-        {demo::BenchmarkSet::silent_host, "silent-host"},
-        {demo::BenchmarkSet::relay, "relay"}};
-    std::vector<std::pair<demo::BenchmarkSet, const char*>> chosen;
-    for (const auto& set : all) {
-        const bool named = std::any_of(argv + 1, argv + argc, [&](const char* arg) {
-            return std::string_view(arg) == set.second;
-        });
-        if (argc == 1 || named) chosen.push_back(set);
-    }
-    return chosen;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    set_program_code_page(code_page_gbk);
-    QCoreApplication application(argc, argv);
-    QtEventLoop loop;
-    InstalledEventLoop installed(loop);
-    const auto sets = chosen_sets(argc, argv);
-    if (sets.empty()) {
-        std::fprintf(stderr, "usage: strevo-measure-run [spread] [silent-host] [relay]\n");
-        return 2;
-    }
-
+bool measure_demo_sets(const std::vector<std::pair<demo::BenchmarkSet, const char*>>& sets,
+                       const fs::path& dir) {
     demo::DemoSite site;
-    if (!site.start({.port = 0, .benchmark_keyword = benchmark_keyword})) return 2;
-    const fs::path dir = fs::temp_directory_path() / "strevo_measure_run";
-
-    std::vector<SetUnderTest> described;
+    if (!site.start({.port = 0, .benchmark_keyword = benchmark_keyword})) {
+        std::fprintf(stderr, "the demo site cannot start\n");
+        return false;
+    }
+    std::vector<DemoSetUnderTest> described;
     std::vector<std::pair<Measurement, Measurement>> measured;
     for (const auto& [set, name] : sets) {
-        const SetUnderTest& s = described.emplace_back(describe(site, set, name));
+        const DemoSetUnderTest& s = described.emplace_back(describe(site, set, name));
         std::fprintf(stderr, "measuring %s (%d sources)...\n", name, s.sources);
-        const Measurement one = measure(site, s, one_at_a_time, dir / name / "one");
-        const Measurement many = measure(site, s, engine_limits, dir / name / "many");
+        const Measurement one = measure_demo(site, s, true, dir / name / "one");
+        const Measurement many = measure_demo(site, s, false, dir / name / "many");
         measured.emplace_back(one, many);
     }
-    fs::remove_all(dir);
 
     std::printf(
         "One probe at a time, then the engine's limits (%d at once, from %d to one host and "
@@ -301,8 +274,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < described.size(); ++i) {
         const auto& [one, many] = measured[i];
         std::printf("%-12s one at a time %.2f ms: %s\n%-12s many at once  %.2f ms: %s\n",
-                    described[i].name, one.longest_gap_ms, one.gap_status.c_str(), "",
-                    many.longest_gap_ms, many.gap_status.c_str());
+                    described[i].name, one.run.longest_gap_ms, one.run.gap_status.c_str(), "",
+                    many.run.longest_gap_ms, many.run.gap_status.c_str());
     }
     for (size_t i = 0; i < described.size(); ++i) {
         if (described[i].relay_channels.empty()) continue;
@@ -310,5 +283,328 @@ int main(int argc, char** argv) {
                     described[i].relay_channels.size(), measured[i].first.relay_requests,
                     measured[i].second.relay_requests);
     }
+    return all_passed;
+}
+
+// ---- The stream kit's sets
+
+struct KitSet {
+    const char* name;
+    int sources;
+};
+constexpr KitSet kit_sets[] = {{"kit250", 250}, {"kit500", 500}, {"kit1000", 1000}};
+
+// How the kit sets' one-at-a-time runs are had.
+struct ReferenceChoice {
+    bool skip = false;
+    fs::path cache;  // empty: measured every time
+};
+
+struct KitFloors {
+    Seconds longest;
+    Seconds waits_over_cap;  // the sum of every wait divided by the cap
+    Seconds one_at_a_time;   // fixed + the sum of every wait
+    Seconds uncapped;
+    Seconds capped;
+};
+
+KitFloors floors_of(const bench::KitPlan& plan, int sources) {
+    const std::vector<Seconds> waits = bench::probe_waits(plan, sources);
+    Seconds sum(0), longest(0);
+    for (const Seconds wait : waits) {
+        sum += wait;
+        longest = std::max(longest, wait);
+    }
+    const Seconds over_cap = sum / TransferLimits{}.at_once;
+    const Seconds fixed_part = fixed_waits(sources);
+    return {.longest = longest,
+            .waits_over_cap = over_cap,
+            .one_at_a_time = fixed_part + sum,
+            .uncapped = fixed_part + longest,
+            .capped = fixed_part + std::max(longest, over_cap)};
+}
+
+// The files with every address's port left out, so that runs on other ports compare (every
+// host has a loopback address of its own).
+Files without_ports(Files files, const bench::KitPlan& plan, const bench::StreamKit& kit) {
+    for (std::string* text : {&files.list, &files.playlist, &files.report_rows}) {
+        for (size_t h = 0; h < plan.hosts.size(); ++h) {
+            const std::string with_port = kit.base(static_cast<int>(h)) + "/";
+            const std::string without = "http://" + plan.hosts[h].ip + "/";
+            for (size_t at = 0; (at = text->find(with_port, at)) != std::string::npos;
+                 at += without.size())
+                text->replace(at, with_port.size(), without);
+        }
+    }
+    return files;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A one-at-a-time run kept for later: its files without ports and what it measured.
+void keep_reference(const fs::path& folder, const Measurement& m) {
+    fs::create_directories(folder);
+    write_file(folder / "list.txt", m.files.list);
+    write_file(folder / "playlist.m3u", m.files.playlist);
+    write_file(folder / "report-rows.txt", m.files.report_rows);
+    std::ostringstream measured;
+    measured << m.run.seconds << ' ' << m.run.longest_gap_ms << ' ' << m.run.peak_mib << ' '
+             << static_cast<int>(m.run.outcome) << '\n'
+             << m.run.gap_status << '\n';
+    write_file(folder / "measured.txt", measured.str());
+}
+
+std::optional<Measurement> kept_reference(const fs::path& folder) {
+    std::ifstream in(folder / "measured.txt");
+    Measurement m;
+    int outcome = 0;
+    if (!(in >> m.run.seconds >> m.run.longest_gap_ms >> m.run.peak_mib >> outcome))
+        return std::nullopt;
+    in.ignore(1);
+    std::getline(in, m.run.gap_status);
+    m.run.outcome = static_cast<RunOutcome>(outcome);
+    m.run.completed = true;
+    m.files = {test::read_file(folder / "list.txt"), test::read_file(folder / "playlist.m3u"),
+               test::read_file(folder / "report-rows.txt")};
+    return m;
+}
+
+struct KitRow {
+    KitSet set;
+    int hosts = 0;
+    int live = 0;  // distinct live addresses among its sources
+    KitFloors floors;
+    std::optional<Measurement> one;  // none when skipped
+    bool one_cached = false;
+    Measurement many;
+    int live_kept = 0;
+    int dead_kept = 0;
+};
+
+// The addresses in the list file, each "channel,address" line's address.
+std::set<std::string> listed_addresses(const std::string& list) {
+    std::set<std::string> addresses;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t comma = line.find(",http");
+        if (comma != std::string::npos) addresses.insert(line.substr(comma + 1));
+    }
+    return addresses;
+}
+
+void count_kept(KitRow& row, const bench::KitPlan& plan, const bench::StreamKit& kit) {
+    std::set<std::string> live;
+    for (const int stream : bench::live_streams(plan, row.set.sources))
+        live.insert(kit.address(stream));
+    row.live = static_cast<int>(live.size());
+    for (const std::string& address : listed_addresses(row.many.files.list)) {
+        ++(live.contains(address) ? row.live_kept : row.dead_kept);
+    }
+}
+
+std::vector<test::SiteResult> site_results(const bench::KitPlan& plan, const bench::StreamKit& kit,
+                                           int sources) {
+    std::vector<test::SiteResult> results;
+    for (int i = 0; i < sources; ++i) {
+        const bench::KitSource& s = plan.sources[static_cast<size_t>(i)];
+        results.push_back({s.channel, kit.address(s.stream), s.time, s.resolution});
+    }
+    return results;
+}
+
+KitRow measure_kit_set(const KitSet& set, const bench::KitPlan& plan, const bench::StreamKit& kit,
+                       const ReferenceChoice& reference, const fs::path& dir) {
+    KitRow row{.set = set,
+               .hosts = bench::hosts_in(plan, set.sources),
+               .floors = floors_of(plan, set.sources)};
+    const test::SearchSite site(site_results(plan, kit, set.sources));
+    const int pages = (set.sources + results_per_page - 1) / results_per_page;
+    const fs::path cached =
+        reference.cache.empty()
+            ? fs::path()
+            : reference.cache / (std::string(set.name) + "-" + bench::plan_digest(plan));
+    if (!reference.skip && !cached.empty()) {
+        row.one = kept_reference(cached);
+        row.one_cached = row.one.has_value();
+    }
+    if (!reference.skip && !row.one) {
+        std::fprintf(stderr, "measuring %s one at a time (%d sources)...\n", set.name, set.sources);
+        row.one = measure(site.base(), set.name, pages, true, dir / set.name / "one");
+        row.one->files = without_ports(row.one->files, plan, kit);
+        if (!cached.empty() && row.one->run.completed) keep_reference(cached, *row.one);
+    }
+    std::fprintf(stderr, "measuring %s many at once (%d sources)...\n", set.name, set.sources);
+    row.many = measure(site.base(), set.name, pages, false, dir / set.name / "many");
+    count_kept(row, plan, kit);
+    row.many.files = without_ports(row.many.files, plan, kit);
+    return row;
+}
+
+std::string mib(double value) {
+    return fixed(value, " MiB");
+}
+
+// Prints the set's row; false when it misses a target.
+bool report(const KitRow& row) {
+    const double capped_ratio = row.many.run.seconds / row.floors.capped.count();
+    const double uncapped_ratio = row.many.run.seconds / row.floors.uncapped.count();
+    const bool within_floor = capped_ratio <= floor_allowance;
+    const bool kept_right = row.live_kept == row.live && row.dead_kept == 0 &&
+                            row.many.run.outcome == RunOutcome::files_written;
+    std::string one = "-", identical = "-", files_target = "-";
+    bool passed = within_floor && kept_right && row.many.run.completed;
+    if (row.one) {
+        const bool same = both_wrote_the_same(*row.one, row.many);
+        one = fixed(row.one->run.seconds, row.one_cached ? " s*" : " s");
+        identical = same ? "yes" : "no";
+        files_target = verdict(same);
+        passed = passed && same;
+    }
+    const std::string kept = std::to_string(row.live_kept) + "/" + std::to_string(row.live);
+    std::printf(
+        "%-8s %7d %5d %13s %12s %10s %11s %6s %11s %6s %9s %9s %4d %11s %9s  %-5s %-5s %-5s\n",
+        row.set.name, row.set.sources, row.hosts, one.c_str(),
+        fixed(row.many.run.seconds, " s").c_str(),
+        fixed(row.floors.waits_over_cap.count(), " s").c_str(),
+        fixed(row.floors.capped.count(), " s").c_str(), fixed(capped_ratio).c_str(),
+        fixed(row.floors.uncapped.count(), " s").c_str(), fixed(uncapped_ratio).c_str(),
+        identical.c_str(), kept.c_str(), row.dead_kept, mib(row.many.run.peak_mib).c_str(),
+        fixed(row.many.run.longest_gap_ms).c_str(), files_target.c_str(), verdict(within_floor),
+        verdict(kept_right));
+    return passed;
+}
+
+void print_kit_details(const std::vector<KitRow>& rows, const bench::KitPlan& plan) {
+    std::printf(
+        "\nEach run's longest loop gap, with the status line when it ended, and its peak "
+        "memory:\n");
+    for (const KitRow& row : rows) {
+        if (row.one) {
+            std::printf("%-8s one at a time %8.2f ms  %10s  %s%s\n", row.set.name,
+                        row.one->run.longest_gap_ms, mib(row.one->run.peak_mib).c_str(),
+                        row.one->run.gap_status.c_str(),
+                        row.one_cached ? "  (kept from an earlier run)" : "");
+        }
+        std::printf("%-8s many at once  %8.2f ms  %10s  %s\n", row.set.name,
+                    row.many.run.longest_gap_ms, mib(row.many.run.peak_mib).c_str(),
+                    row.many.run.gap_status.c_str());
+    }
+    // One at a time waits for every address in turn: fixed + the sum of waits, which shows
+    // whether the plan's waits are the ones the probes meet.
+    std::printf("\nThe kit: seed %u, digest %s.\n", plan.seed, bench::plan_digest(plan).c_str());
+    for (const KitRow& row : rows) {
+        std::printf("%-8s longest single wait %.2f s, fixed + the sum of waits %.2f s\n",
+                    row.set.name, row.floors.longest.count(), row.floors.one_at_a_time.count());
+    }
+}
+
+bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& reference,
+                      const fs::path& dir) {
+    const bench::KitPlan plan = bench::stream_kit_plan();
+    bench::StreamKit kit;
+    if (!kit.start(plan)) {
+        std::fprintf(stderr, "the stream kit cannot start\n");
+        return false;
+    }
+    std::vector<KitRow> rows;
+    for (const KitSet& set : sets) rows.push_back(measure_kit_set(set, plan, kit, reference, dir));
+
+    const int cap = TransferLimits{}.at_once;
+    std::printf(
+        "\nThe stream kit: one probe at a time, then the engine's limits (%d at once, from %d to "
+        "one "
+        "host and port).\n"
+        "Fixed waits: %.0f s before the pages + 1 ms a page and an entry. Floor with no cap: fixed "
+        "+ "
+        "the longest single wait;\n"
+        "floor under the cap: fixed + the longer of that wait and the sum of waits / %d. Target "
+        "within "
+        "%.1fx the floor under the cap.\n"
+        "A time marked * is an earlier run's, kept in the reference folder.\n\n",
+        cap, TransferLimits{}.per_host_start, page_count_wait.count(), cap, floor_allowance);
+    std::printf(
+        "%-8s %7s %5s %13s %12s %10s %11s %6s %11s %6s %9s %9s %4s %11s %9s  %-5s %-5s %-5s\n",
+        "set", "sources", "hosts", "one at a time", "many at once", "waits/cap", "floor (cap)",
+        "ratio", "floor (none)", "ratio", "identical", "live kept", "dead", "peak memory",
+        "gap (ms)", "files", "floor", "kept");
+    bool all_passed = true;
+    for (const KitRow& row : rows) all_passed = report(row) && all_passed;
+    print_kit_details(rows, plan);
+    std::printf("Requests the relays turned away, their places taken: %d\n", kit.relay_refusals());
+    return all_passed;
+}
+
+// ---- The command line
+
+const char* const usage =
+    "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR] | --help\n"
+    "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
+    "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
+    "       or kit for all three\n"
+    "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
+    "                         about 12 minutes); their files are then not compared\n"
+    "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
+    "                         digest, and taken from there when it is there already; remove\n"
+    "                         it to measure again\n";
+
+struct Choice {
+    std::vector<std::pair<demo::BenchmarkSet, const char*>> demo_sets;
+    std::vector<KitSet> kit_sets;
+    ReferenceChoice reference;
+};
+
+std::optional<Choice> chosen(int argc, char** argv) {
+    const std::pair<demo::BenchmarkSet, const char*> demo_sets[] = {
+        {demo::BenchmarkSet::spread, "spread"},
+        {demo::BenchmarkSet::silent_host, "silent-host"},
+        {demo::BenchmarkSet::relay, "relay"}};
+    Choice choice;
+    std::set<std::string_view> named;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--no-reference") {
+            choice.reference.skip = true;
+        } else if (arg == "--reference-cache" && i + 1 < argc) {
+            choice.reference.cache = argv[++i];
+        } else if (arg == "kit") {
+            for (const KitSet& set : kit_sets) named.insert(set.name);
+        } else {
+            named.insert(arg);
+        }
+    }
+    const bool none_named = named.empty();
+    for (const auto& set : demo_sets) {
+        if (none_named || named.erase(set.second) > 0) choice.demo_sets.push_back(set);
+    }
+    for (const KitSet& set : kit_sets) {
+        if (named.erase(set.name) > 0) choice.kit_sets.push_back(set);
+    }
+    if (!named.empty()) return std::nullopt;  // a name that is no set
+    return choice;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (bench::is_one_run(argc, argv)) return bench::one_run(argc, argv);
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf("%s", usage);
+        return 0;
+    }
+    set_program_code_page(code_page_gbk);
+    const std::optional<Choice> choice = chosen(argc, argv);
+    if (!choice) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    const fs::path dir = fs::temp_directory_path() / "strevo_measure_run";
+    bool all_passed = true;
+    if (!choice->demo_sets.empty()) all_passed = measure_demo_sets(choice->demo_sets, dir);
+    if (!choice->kit_sets.empty())
+        all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
+    fs::remove_all(dir);
     return all_passed ? 0 : 1;
 }
