@@ -52,6 +52,11 @@ void HostPolicy::connected(const std::string& key) {
     h.accepted_any = true;
 }
 
+void HostPolicy::connect_unanswered(const std::string& key) {
+    Host& h = host(key);
+    if (!h.accepted_any) grow(h);
+}
+
 bool HostPolicy::ended(const std::string& key, bool alone, HostSign sign, bool shared) {
     Host& h = host(key);
     bool crowded = false;

@@ -45,6 +45,10 @@ class HostPolicy {
     void dequeued(const std::string& host, bool alone);  // cancelled before it started
     void started(const std::string& host, bool alone);
     void connected(const std::string& host);  // the host accepted its connection
+    // Its connection has gone unanswered for a while. From a host that has accepted none, that
+    // says the address is dead, which costs the host nothing: the host is given one more at
+    // once, rather than only once the attempt has failed.
+    void connect_unanswered(const std::string& host);
     // It ended with what it showed; `shared`: others ran on the host meanwhile. True when the
     // answer said more about the crowd than about the address: it is to be taken again alone.
     bool ended(const std::string& host, bool alone, HostSign sign, bool shared);

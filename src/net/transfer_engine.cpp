@@ -18,6 +18,7 @@ struct TransferEngine::Job {
     EngineEnd ending = EngineEnd::none;  // set by a callback that ended the transfer itself
     bool at_block_start = true;          // the next header line begins a response's header block
     bool connection_told = false;        // libcurl said it has connected; the pass takes it in
+    bool unanswered_told = false;        // the policy heard that its connection goes unanswered
     size_t header_bytes = 0;
     TimePoint started{};
     TimePoint last_progress{};  // the start, the connection, or the latest byte of the answer
@@ -34,6 +35,10 @@ using Job = TransferEngine::Job;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+
+// A connection not made after this long is unanswered: on loopback and across the world alike
+// a connection (with its TLS handshake) is made well within it.
+constexpr milliseconds slow_connect{1'000};
 
 // The bytes arrive inside a pass, whose time is the engine's now.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -352,6 +357,10 @@ void TransferEngine::keep_time_limits() {
         Job& job = *owned;
         if (!is_running(job.state)) continue;
         const Transfer& t = job.transfer;
+        if (job.state == TransferState::connecting && !job.unanswered_told && now_ >= job.started + slow_connect) {
+            job.unanswered_told = true;
+            policy_.connect_unanswered(job.host);
+        }
         if (job.state == TransferState::connecting && now_ >= after(job.started, t.connect_timeout)) {
             job.ending = EngineEnd::not_accepted;
         } else if (now_ >= after(job.last_progress, t.pause_timeout)) {
@@ -410,7 +419,10 @@ void TransferEngine::deliver_finished() {
 TimePoint TransferEngine::next_due(const Job& job) const {
     const Transfer& t = job.transfer;
     TimePoint due = std::min({after(job.last_progress, t.pause_timeout), after(job.started, t.deadline)});
-    if (job.state == TransferState::connecting) due = std::min(due, after(job.started, t.connect_timeout));
+    if (job.state == TransferState::connecting) {
+        due = std::min(due, after(job.started, t.connect_timeout));
+        if (!job.unanswered_told) due = std::min(due, job.started + slow_connect);
+    }
     if (job.result.body_bytes > 0) due = std::min(due, after(job.first_body, t.read_for));
     if (t.minimum_rate.bytes_per_second > 0) due = std::min(due, job.stretch_start + t.minimum_rate.over);
     return due;

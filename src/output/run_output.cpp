@@ -1,5 +1,6 @@
 #include "output/run_output.h"
 
+#include "output/measure_texts.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -9,6 +10,8 @@ namespace {
 struct WorkbookTexts {
     std::string sheet_name = gbk("直播源数据");
     std::string headers[4] = {gbk("电视台"), gbk("直播源"), gbk("验证时间"), gbk("清晰度")};
+    // With the media step, what it measured.
+    std::string measure_headers[2] = {gbk("实测分辨率"), gbk("速度(KB/s)")};
 };
 
 const WorkbookTexts& texts() {
@@ -18,7 +21,8 @@ const WorkbookTexts& texts() {
 
 }  // namespace
 
-void RunOutput::start_workbook() {
+void RunOutput::start_workbook(bool measured) {
+    measured_ = measured;
     book_.create(XlBookKind::xml);
     std::string name = texts().sheet_name;
     book_.add_sheet(name);
@@ -28,13 +32,21 @@ void RunOutput::start_workbook() {
     sheet_.set_col("C:C", 11.0);
     sheet_.set_col("D:D", 20.0);
     for (int col = 0; col < 4; ++col) sheet_.write_str(0, col, texts().headers[col]);
+    if (!measured_) return;
+    sheet_.set_col("E:E", 12.0);
+    sheet_.set_col("F:F", 11.0);
+    for (int col = 0; col < 2; ++col) sheet_.write_str(0, 4 + col, texts().measure_headers[col]);
 }
 
-void RunOutput::add_record(int i, const SourceEntry& record) {
+void RunOutput::add_record(int i, const SourceEntry& record, const std::optional<MediaMeasure>& media) {
     sheet_.write_str(i, 0, record.channel);
     sheet_.write_str(i, 1, record.address);
     sheet_.write_str(i, 2, record.checked_at);
     sheet_.write_str(i, 3, record.resolution);
+    if (measured_ && media) {
+        sheet_.write_str(i, 4, picture_text(media->picture));
+        sheet_.write_str(i, 5, speed_text(media->bytes_per_second));
+    }
     playlist_ += "#EXTINF:-1 ," + record.channel + "\r\n" + record.address + "\r\n";
     list_ += record.channel + "," + record.address + "\r\n";
 }
@@ -42,6 +54,11 @@ void RunOutput::add_record(int i, const SourceEntry& record) {
 void RunOutput::add_records(const std::vector<SourceEntry>& records) {
     playlist_ = "#EXTM3U\r\n";
     for (size_t i = 0; i < records.size(); ++i) add_record(static_cast<int>(i) + 1, records[i]);
+}
+
+void RunOutput::add_sources(const std::vector<KeptSource>& sources) {
+    playlist_ = "#EXTM3U\r\n";
+    for (size_t i = 0; i < sources.size(); ++i) add_record(static_cast<int>(i) + 1, sources[i].record, sources[i].media);
 }
 
 std::vector<std::string> RunOutput::save(const OutputPaths& paths) {

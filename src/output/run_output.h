@@ -7,6 +7,7 @@
 
 #include "output/output_folder.h"
 #include "output/xl_binding.h"
+#include "results/kept_sources.h"
 #include "search/page_parser.h"
 
 namespace strevo {
@@ -18,12 +19,14 @@ public:
     // Without a library: the playlist and the list only, the workbook is never made.
     RunOutput() = default;
 
-    // Creates the book with its sheet "直播源数据", the four column widths and the header row.
-    void start_workbook();
+    // Creates the book with its sheet "直播源数据", the four column widths and the header row;
+    // `measured`: two columns more for what the media step measured.
+    void start_workbook(bool measured = false);
     // Sheet row i (from 1), then the record's playlist entry and list line.
-    void add_record(int i, const SourceEntry& record);
+    void add_record(int i, const SourceEntry& record, const std::optional<MediaMeasure>& media = std::nullopt);
     // Every record in order, the playlist header first.
     void add_records(const std::vector<SourceEntry>& records);
+    void add_sources(const std::vector<KeptSource>& sources);
 
     const std::string& playlist_text() const { return playlist_; }
     const std::string& list_text() const { return list_; }
@@ -36,6 +39,7 @@ public:
 private:
     XlBook book_;
     XlSheet sheet_;
+    bool measured_ = false;
     std::string playlist_;
     std::string list_;
 };

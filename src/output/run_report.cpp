@@ -1,7 +1,9 @@
 #include "output/run_report.h"
 
 #include <array>
+#include <vector>
 
+#include "output/measure_texts.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -12,6 +14,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view line_end = "\r\n";
 constexpr std::array<std::string_view, 9> headers = {
     "序号", "页", "电视台", "直播源", "验证时间", "清晰度", "结果", "原因", "用时(毫秒)"};
+constexpr std::array<std::string_view, 4> measure_headers = {"实测分辨率", "速度(KB/s)", "首包用时(毫秒)", "媒体"};
 
 std::string_view outcome_text(EntryOutcome outcome) {
     switch (outcome) {
@@ -20,6 +23,7 @@ std::string_view outcome_text(EntryOutcome outcome) {
         case EntryOutcome::other_family: return "类型不符";
         case EntryOutcome::dead: return "无效";
         case EntryOutcome::skipped: return "跳过";
+        case EntryOutcome::not_chosen: return "落选";
     }
     return {};
 }
@@ -35,7 +39,16 @@ std::string_view skip_text(SkipCause cause) {
 std::string reason_of(const EntryReport& row) {
     if (row.outcome == EntryOutcome::skipped) return std::string(skip_text(row.skip_cause));
     if (row.outcome == EntryOutcome::dead && row.probe) return probe_failure_text(*row.probe);
+    if (row.outcome == EntryOutcome::not_chosen) return "本台已保留 " + std::to_string(row.best_per_channel) + " 个更好的源";
     return {};
+}
+
+// The media step's measures, where it read media.
+std::array<std::string, measure_headers.size()> measures_of(const EntryReport& row) {
+    if (!row.probe || !row.probe->media) return {};
+    const MediaMeasure& m = *row.probe->media;
+    return {picture_text(m.picture), speed_text(m.bytes_per_second), std::to_string(m.first_byte.count()),
+            media_kind_text(m.kind)};
 }
 
 bool starts_like_formula(std::string_view field) {
@@ -46,7 +59,7 @@ bool needs_quotes(std::string_view field) {
     return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-void add_row(std::string& file, const std::array<std::string, headers.size()>& fields) {
+void add_row(std::string& file, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) file += ',';
         file += csv_field(fields[i]);
@@ -89,16 +102,21 @@ std::string probe_failure_text(const ProbeVerdict& verdict) {
     return "网络错误";
 }
 
-std::string report_file_text(const std::vector<EntryReport>& rows) {
+std::string report_file_text(const std::vector<EntryReport>& rows, bool measured) {
     std::string file(byte_order_mark);
-    std::array<std::string, headers.size()> header_row;
-    std::copy(headers.begin(), headers.end(), header_row.begin());
+    std::vector<std::string> header_row(headers.begin(), headers.end());
+    if (measured) header_row.insert(header_row.end(), measure_headers.begin(), measure_headers.end());
     add_row(file, header_row);
     for (const EntryReport& row : rows) {
-        add_row(file, {std::to_string(row.number), std::to_string(row.page), text_to_utf8(row.entry.channel),
-                       text_to_utf8(row.entry.address), text_to_utf8(row.entry.checked_at),
-                       text_to_utf8(row.entry.resolution), std::string(outcome_text(row.outcome)), reason_of(row),
-                       row.probe ? std::to_string(row.probe->took.count()) : std::string()});
+        std::vector<std::string> fields = {
+            std::to_string(row.number), std::to_string(row.page), text_to_utf8(row.entry.channel),
+            text_to_utf8(row.entry.address), text_to_utf8(row.entry.checked_at), text_to_utf8(row.entry.resolution),
+            std::string(outcome_text(row.outcome)), reason_of(row),
+            row.probe ? std::to_string(row.probe->took.count()) : std::string()};
+        if (measured) {
+            for (std::string& measure : measures_of(row)) fields.push_back(std::move(measure));
+        }
+        add_row(file, fields);
     }
     return file;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "search/page_parser.h"
-#include "search/stream_probe.h"
+#include "search/verdict.h"
 
 namespace strevo {
 
@@ -22,6 +22,7 @@ enum class EntryOutcome {
     other_family,  // 类型不符: not of the address family the run keeps
     dead,          // 无效: the probe said no
     skipped,       // 跳过: not a stream address
+    not_chosen,    // 落选: kept, but others of its channel played better (best per channel)
 };
 
 // Why an entry was skipped.
@@ -34,10 +35,12 @@ struct EntryReport {
     EntryOutcome outcome = EntryOutcome::kept;
     SkipCause skip_cause = SkipCause::none;
     std::optional<ProbeVerdict> probe;  // when it was probed
+    int best_per_channel = 0;           // not_chosen: how many of its channel were kept
 };
 
-// The whole file, header row first.
-std::string report_file_text(const std::vector<EntryReport>& rows);
+// The whole file, header row first; `measured`: with the media step's four columns after the
+// nine.
+std::string report_file_text(const std::vector<EntryReport>& rows, bool measured = false);
 
 // One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
 // like a formula (= + - @, or a tab or carriage return before one) gets a leading

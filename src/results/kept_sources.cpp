@@ -1,6 +1,7 @@
 #include "results/kept_sources.h"
 
 #include <algorithm>
+#include <map>
 
 #include "text/code_page.h"
 #include "text/text_search.h"
@@ -54,9 +55,54 @@ bool KeptSources::is_duplicate(std::string_view address) const {
     return addresses_.contains(std::string(address));
 }
 
-void KeptSources::keep(const SourceEntry& entry) {
-    records_.push_back(kept_record(entry));
+void KeptSources::keep(const SourceEntry& entry, int number, std::optional<MediaMeasure> media) {
+    sources_.push_back({kept_record(entry), std::move(media), number});
     addresses_.insert(entry.address);
+}
+
+std::vector<SourceEntry> KeptSources::records() const {
+    std::vector<SourceEntry> records;
+    records.reserve(sources_.size());
+    for (const KeptSource& source : sources_) records.push_back(source.record);
+    return records;
+}
+
+namespace {
+
+std::int64_t speed_of(const KeptSource& source) { return source.media ? source.media->bytes_per_second : -1; }
+
+std::int64_t picture_area_of(const KeptSource& source) {
+    if (!source.media || !source.media->picture) return 0;
+    return std::int64_t{source.media->picture->width} * source.media->picture->height;
+}
+
+// Whether a plays better than b: faster, then a larger picture; the one found first wins a tie.
+bool plays_better(const KeptSource& a, const KeptSource& b) {
+    if (speed_of(a) != speed_of(b)) return speed_of(a) > speed_of(b);
+    return picture_area_of(a) > picture_area_of(b);
+}
+
+}  // namespace
+
+BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best) {
+    if (best <= 0) return {sources, {}};
+    std::map<std::string, std::vector<size_t>> by_channel;  // indexes, in the order found
+    for (size_t i = 0; i < sources.size(); ++i) by_channel[sources[i].record.channel].push_back(i);
+    std::vector<bool> chosen(sources.size(), false);
+    for (auto& [channel, candidates] : by_channel) {
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](size_t a, size_t b) { return plays_better(sources[a], sources[b]); });
+        for (size_t k = 0; k < candidates.size() && k < static_cast<size_t>(best); ++k) chosen[candidates[k]] = true;
+    }
+    BestChoice choice;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (chosen[i]) {
+            choice.chosen.push_back(sources[i]);
+        } else {
+            choice.left_out.push_back(sources[i].number);
+        }
+    }
+    return choice;
 }
 
 }  // namespace strevo

@@ -3,12 +3,14 @@
 // again, so an address keeps its commas and no field ever moves into another's place.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "search/page_parser.h"
+#include "search/verdict.h"
 #include "seams/search_settings.h"
 
 namespace strevo {
@@ -30,19 +32,42 @@ bool is_stream_address(std::string_view address);
 // address stays exactly as found.
 SourceEntry kept_record(const SourceEntry& entry);
 
+// A kept source: its record, what the media step measured of it, and its place among the
+// entries found (from 1).
+struct KeptSource {
+    SourceEntry record;
+    std::optional<MediaMeasure> media;
+    int number = 0;
+
+    bool operator==(const KeptSource&) const = default;
+};
+
 class KeptSources {
   public:
     // Whether the address was kept already, compared as a whole address with the kept
     // addresses (a prefix of a longer kept address is not a repeat).
     bool is_duplicate(std::string_view address) const;
     // Keeps the entry's record; its address counts for the repeat test from now on.
-    void keep(const SourceEntry& entry);
+    void keep(const SourceEntry& entry, int number = 0, std::optional<MediaMeasure> media = std::nullopt);
     // In the order they were kept.
-    const std::vector<SourceEntry>& records() const { return records_; }
+    const std::vector<KeptSource>& sources() const { return sources_; }
+    std::vector<SourceEntry> records() const;
+    // Leaves out the sources the best-per-channel rule did not choose.
+    void keep_only(const std::vector<KeptSource>& chosen) { sources_ = chosen; }
 
   private:
-    std::vector<SourceEntry> records_;
+    std::vector<KeptSource> sources_;
     std::unordered_set<std::string> addresses_;
 };
+
+// The best-per-channel rule: of each channel's sources (by their cleaned name), the `best`
+// that played fastest, ties going to the larger measured picture, then to the one found
+// first; unmeasured sources count as the slowest, so without measures the first found are
+// kept. 0 keeps all. The chosen, in their order, and the entry numbers of those left out.
+struct BestChoice {
+    std::vector<KeptSource> chosen;
+    std::vector<int> left_out;
+};
+BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best);
 
 }  // namespace strevo

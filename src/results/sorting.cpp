@@ -71,23 +71,41 @@ void reverse_texts(std::vector<std::string>& texts) {
 
 std::string sort_key(const SourceEntry& r, SortRule rule) {
     switch (rule) {
-        case SortRule::by_station: return join4(r.channel, r.address, r.checked_at, r.resolution);
+        case SortRule::by_station:
+        case SortRule::by_speed: break;
         case SortRule::by_address: return join4(r.address, r.channel, r.checked_at, r.resolution);
         case SortRule::by_time: return join4(r.checked_at, r.channel, r.address, r.resolution);
         case SortRule::by_resolution: return join4(r.resolution, r.channel, r.address, r.checked_at);
     }
-    return {};
+    return join4(r.channel, r.address, r.checked_at, r.resolution);
+}
+
+std::vector<KeptSource> ordered_sources(const std::vector<KeptSource>& sources, SortRule rule) {
+    std::vector<KeptSource> ordered;
+    ordered.reserve(sources.size());
+    if (rule == SortRule::by_speed) {
+        ordered = sources;
+        const auto speed = [](const KeptSource& s) { return s.media ? s.media->bytes_per_second : -1; };
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&](const KeptSource& a, const KeptSource& b) { return speed(a) > speed(b); });
+        return ordered;
+    }
+    std::vector<std::string> keys;
+    keys.reserve(sources.size());
+    for (const KeptSource& source : sources) keys.push_back(sort_key(source.record, rule));
+    std::vector<uint32_t> order = halving_insertion_order(keys);
+    if (rule == SortRule::by_time) std::reverse(order.begin(), order.end());
+    for (const uint32_t i : order) ordered.push_back(sources[i]);
+    return ordered;
 }
 
 std::vector<SourceEntry> ordered_records(const std::vector<SourceEntry>& records, SortRule rule) {
-    std::vector<std::string> keys;
-    keys.reserve(records.size());
-    for (const SourceEntry& record : records) keys.push_back(sort_key(record, rule));
-    std::vector<uint32_t> order = halving_insertion_order(keys);
-    if (rule == SortRule::by_time) std::reverse(order.begin(), order.end());
+    std::vector<KeptSource> sources;
+    sources.reserve(records.size());
+    for (const SourceEntry& record : records) sources.push_back({.record = record});
     std::vector<SourceEntry> ordered;
     ordered.reserve(records.size());
-    for (const uint32_t i : order) ordered.push_back(records[i]);
+    for (KeptSource& source : ordered_sources(sources, rule)) ordered.push_back(std::move(source.record));
     return ordered;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "results/kept_sources.h"
 #include "search/page_parser.h"
 #include "seams/search_settings.h"
 
@@ -21,10 +22,13 @@ void reverse_texts(std::vector<std::string>& texts);
 // by_station channel, address, time, resolution (the record as one line); under by_address
 // the address first, under by_time the time, under by_resolution the resolution, each
 // followed by the others that break ties. The whole text is compared, separators included.
+// by_speed orders by the measures, not by a text.
 std::string sort_key(const SourceEntry& record, SortRule rule);
 
-// The records in the order of the rule: ascending by their keys, by_time descending. The
-// key decides a record's place; the record itself is what is written.
+// The sources in the order of the rule: ascending by their keys, by_time descending; by_speed
+// fastest first, the unmeasured last, ties in the order found. The key decides a source's
+// place; the source itself is what is written.
+std::vector<KeptSource> ordered_sources(const std::vector<KeptSource>& sources, SortRule rule);
 std::vector<SourceEntry> ordered_records(const std::vector<SourceEntry>& records, SortRule rule);
 
 }  // namespace strevo

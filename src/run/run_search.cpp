@@ -129,20 +129,22 @@ EntryOutcome outcome_of(EntryFate fate) {
 struct Walk {
     KeptSources kept;
     std::vector<EntryReport> report;
+    bool measured = false;  // the checks followed each stream to its media
 };
 
 Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& options, const FetchedPages& pages,
                   const ResultLists& lists) {
     const std::string count = number(lists.entry_count());
     Walk walk;
+    walk.measured = view.check_validity() && view.measure_media();
     int walked = 0;
     int settled = 0;  // never less than shown before, should checking stop and drop probes
-    ProbeAhead probes(engine, lists, walk.kept, options.probes, false);
+    ProbeAhead probes(engine, lists, walk.kept, options.probes, walk.measured);
     const auto show_progress = [&] {
         settled = std::max(settled, walked + probes.settled_ahead());
         view.show_progress({.settled = settled,
                             .total = lists.complete_entry_count(),
-                            .kept = static_cast<int>(walk.kept.records().size()),
+                            .kept = static_cast<int>(walk.kept.sources().size()),
                             .time_left = probes.time_left()});
     };
     probes.on_settled(show_progress);
@@ -164,7 +166,7 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
             delay_pumping(options.timings.step_pause);
         }
         probes.walked_past(i);
-        if (row.outcome == EntryOutcome::kept) walk.kept.keep(row.entry);
+        if (row.outcome == EntryOutcome::kept) walk.kept.keep(row.entry, i, row.probe ? row.probe->media : std::nullopt);
         walk.report.push_back(std::move(row));
         walked = i;
         show_progress();
@@ -172,9 +174,21 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
     return walk;
 }
 
+// Of each channel, at most as many as the user wants: the others are not chosen.
+void keep_best_per_channel(Walk& walk, int best) {
+    if (best <= 0) return;
+    const BestChoice choice = choose_best_per_channel(walk.kept.sources(), best);
+    for (const int number : choice.left_out) {
+        EntryReport& row = walk.report[static_cast<size_t>(number - 1)];
+        row.outcome = EntryOutcome::not_chosen;
+        row.best_per_channel = best;
+    }
+    walk.kept.keep_only(choice.chosen);
+}
+
 // Whole or not at all, like the other files; the paths it could not write.
-std::vector<std::string> save_report(const OutputPaths& paths, const std::vector<EntryReport>& report) {
-    if (write_whole_file(paths.report, report_file_text(report))) return {};
+std::vector<std::string> save_report(const OutputPaths& paths, const Walk& walk) {
+    if (write_whole_file(paths.report, report_file_text(walk.report, walk.measured))) return {};
     return {paths.report};
 }
 
@@ -189,20 +203,20 @@ RunOutcome tell_unwritten(RunView& view, const std::vector<std::string>& failed)
 // The end of a run: the output folder, then either the message that nothing was kept or
 // the files and the completion text. The report is written either way: it says why.
 // Files that cannot be written are reported, never passed over.
-RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, const std::vector<EntryReport>& report) {
+RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, const Walk& walk) {
     const std::string& folder = options.output_folder;
     if (!folder_exists(folder)) create_folder_path(folder);
     const std::string keyword = safe_keyword(view.keyword());
 
     if (output.list_text().empty()) {
-        const std::vector<std::string> failed = save_report(output_paths(folder, keyword, view.check_validity()), report);
+        const std::vector<std::string> failed = save_report(output_paths(folder, keyword, view.check_validity()), walk);
         stop(view, RunOutcome::nothing_kept, user_text(UserText::nothing_kept), MessageIcon::information);
         return failed.empty() ? RunOutcome::nothing_kept : tell_unwritten(view, failed);
     }
 
     const OutputPaths paths = output_paths(folder, keyword, view.check_validity());
     std::vector<std::string> failed = output.save(paths);
-    for (std::string& path : save_report(paths, report)) failed.push_back(std::move(path));
+    for (std::string& path : save_report(paths, walk)) failed.push_back(std::move(path));
     if (!failed.empty()) return tell_unwritten(view, failed);
     view.set_status(user_text(UserText::done));
     return RunOutcome::files_written;
@@ -216,10 +230,10 @@ RunOutcome write_files(RunView& view, const RunOptions& options, const Walk& wal
         return RunOutcome::library_unusable;
     }
     RunOutput output(library);
-    output.start_workbook();
+    output.start_workbook(walk.measured);
     const std::optional<SortRule> rule = view.sort_rule();
-    output.add_records(rule ? ordered_records(walk.kept.records(), *rule) : std::vector<SourceEntry>{});
-    return finish(view, options, output, walk.report);
+    output.add_sources(rule ? ordered_sources(walk.kept.sources(), *rule) : std::vector<KeptSource>{});
+    return finish(view, options, output, walk);
 }
 
 }  // namespace
@@ -249,12 +263,13 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     const int pages = settle_page_count(view, options.timings, page_count(total));
     const FetchedPages fetched = fetch_pages(view, engine, options, pages);
     const ResultLists lists = cut_result_lists(fetched.text);
-    const Walk walk = keep_entries(view, engine, options, fetched, lists);
+    Walk walk = keep_entries(view, engine, options, fetched, lists);
+    keep_best_per_channel(walk, view.best_per_channel());
     const RunOutcome outcome = write_files(view, options, walk);
     const int entries = lists.complete_entry_count();
     view.show_progress({.settled = entries,
                         .total = entries,
-                        .kept = static_cast<int>(walk.kept.records().size()),
+                        .kept = static_cast<int>(walk.kept.sources().size()),
                         .over = true});
     return outcome;
 }

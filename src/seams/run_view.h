@@ -31,8 +31,15 @@ class RunView {
     virtual std::string pages_text() = 0;
     virtual FamilyRule family_rule() = 0;
     virtual bool check_validity() = 0;
-    // The first checked of the four order buttons; none when none is checked.
+    // The first checked of the order buttons; none when none is checked.
     virtual std::optional<SortRule> sort_rule() = 0;
+    // 实测播放: each address its probe let through is followed to its media too. It counts only
+    // with checking on, and is read once, when the walk over the entries starts, so every
+    // check of a run is the same.
+    virtual bool measure_media() { return false; }
+    // 每台最多: at most this many sources of one channel are kept, the best measured first;
+    // 0 keeps all.
+    virtual int best_per_channel() { return 0; }
 
     virtual void set_status(const std::string& text) = 0;
     // A modal message box with one OK button; returns when it is closed.

@@ -9,7 +9,7 @@
 namespace strevo {
 namespace {
 
-enum class Event { start, connect, end_clean, end_busy, end_refused };
+enum class Event { start, connect, unanswered, end_clean, end_busy, end_refused };
 
 struct Step {
     Event event;
@@ -30,6 +30,7 @@ void play(const std::vector<Step>& steps, TransferLimits limits = {}) {
         switch (s.event) {
             case Event::start: policy.started(host, false); break;
             case Event::connect: policy.connected(host); break;
+            case Event::unanswered: policy.connect_unanswered(host); break;
             case Event::end_clean: crowded = policy.ended(host, false, HostSign::none, s.shared); break;
             case Event::end_busy: crowded = policy.ended(host, false, HostSign::busy_answer, s.shared); break;
             case Event::end_refused: crowded = policy.ended(host, false, HostSign::connection_failed, s.shared); break;
@@ -54,11 +55,13 @@ TEST(HostPolicy, ABusyAnswerAmongOthersHalvesTheRoomAndCallsForARetryAlone) {
 }
 
 // A host that never accepted a connection holds dead addresses: they cost it nothing, so
-// it is given more; once it has accepted one, a refusal among others is a sign of a crowd.
-TEST(HostPolicy, RefusalsFromADeadHostGrowItFromALiveOneShrinkIt) {
-    play({{Event::start, 2, 1}, {Event::start, 2, 2}, {Event::end_refused, 3, 1}, {Event::end_refused, 4, 0}});
-    play({{Event::start, 2, 1}, {Event::connect, 3, 1}, {Event::start, 3, 2}, {Event::start, 3, 3},
-          {Event::end_refused, 1, 2, true}});
+// it is given more, as soon as a connection goes unanswered; once it has accepted one, a
+// refusal among others is a sign of a crowd, and a slow connection is only slow.
+TEST(HostPolicy, ADeadHostIsGivenMoreALiveOneShrinksAtARefusal) {
+    play({{Event::start, 2, 1}, {Event::start, 2, 2}, {Event::unanswered, 3, 2}, {Event::unanswered, 4, 2},
+          {Event::end_refused, 5, 1}, {Event::end_refused, 6, 0}});
+    play({{Event::start, 2, 1}, {Event::connect, 3, 1}, {Event::start, 3, 2}, {Event::unanswered, 3, 2},
+          {Event::start, 3, 3}, {Event::end_refused, 1, 2, true}});
 }
 
 TEST(HostPolicy, ATransferToRunAloneWaitsForTheHostAndKeepsItToItself) {

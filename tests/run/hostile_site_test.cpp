@@ -138,6 +138,7 @@ TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
         const char* what;
         test::RawServer::Responder answer;
         const char* box;
+        bool silent = false;
     } cases[] = {
         {"an error status", [&](const std::string&) { return test::http_response(500, sentence); },
          "搜索网站没有给出结果页，它的回答是 HTTP 500，请稍后重试。"},
@@ -151,15 +152,15 @@ TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
         {"a broken encoding", [&](const std::string&) { return test::http_response(200, sentence + "\xFF\xFE"); },
          "搜索网站传回的页面不是有效的 UTF-8 文本，软件无法读取。"},
         {"a connection accepted and never answered", [](const std::string&) { return std::nullopt; },
-         "搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。"},
+         "搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::RawServer site(c.answer);
         test::FakeView v;
-        RunOptions run_options = options(site.url("").substr(0, site.url("").size()));
-        run_options.search_base = "http://127.0.0.1:" + std::to_string(site.port());
-        run_options.timings.pages.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)};
+        RunOptions run_options = options("http://127.0.0.1:" + std::to_string(site.port()));
+        // A site that never answers is waited for a second, not the half minute of the program.
+        if (c.silent) run_options.timings.pages.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)};
         EXPECT_EQ(run_search(v, run_options), RunOutcome::site_unreachable);
         ASSERT_EQ(v.messages.size(), 1u);
         EXPECT_EQ(v.messages[0].title, gbk("出错了！"));

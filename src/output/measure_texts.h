@@ -1,0 +1,18 @@
+// The media step's measures as the workbook and the report write them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "search/verdict.h"
+
+namespace strevo {
+
+// "1920x1080", the way the site writes 清晰度; empty when the stream did not say.
+std::string picture_text(const std::optional<PictureSize>& picture);
+// Kilobytes (1024 bytes) a second, a whole number.
+std::string speed_text(std::int64_t bytes_per_second);
+// "TS", "FLV", "fMP4", "AAC"; empty for anything else.
+std::string media_kind_text(MediaKind kind);
+
+}  // namespace strevo
