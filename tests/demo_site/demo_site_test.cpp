@@ -10,9 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
+#include "demo_site/picture_size.h"
 #include "media.h"
+#include "pacing.h"
 #include "search/stream_probe.h"
 #include "support/demo_streams.h"
 #include "support/sockets.h"
@@ -47,7 +50,18 @@ std::string kind_of(const std::string& address, const demo::DemoSite& site) {
     if (port == hosts.silent_port) return "silent";
     if (port == hosts.refused_port) return "refused";
     if (address.find("/slow/") != std::string::npos) return "slow";
-    return test::demo_stream_alive(address, site) ? "live" : "other dead";
+    if (!test::demo_stream_alive(address, site)) return "other dead";
+    switch (test::demo_stream_media(address).outcome) {
+        case test::DemoMedia::plays:
+            break;
+        case test::DemoMedia::http_404:
+            return "expired segments";
+        case test::DemoMedia::not_media:
+            return "web page";
+        case test::DemoMedia::below_bit_rate:
+            return "trickled segments";
+    }
+    return address.find("master.m3u8") != std::string::npos ? "master" : "live";
 }
 
 std::map<std::string, int> kinds_in(const std::vector<const demo::DemoEntry*>& entries,
@@ -91,6 +105,11 @@ TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
     for (const demo::BenchmarkSet set : {demo::BenchmarkSet::spread, demo::BenchmarkSet::relay}) {
         for (const auto& entry : site.benchmark_entries(set)) addresses.push_back(entry.address);
     }
+    // And the addresses whose media tell more: the probe lets them all through.
+    for (const auto& entry : site.entries()) {
+        const std::string kind = kind_of(entry.address, site);
+        if (kind != "live" && kind != "other dead") addresses.push_back(entry.address);
+    }
     const std::vector<bool> verdicts = probe_many_at_once(addresses);
     for (size_t i = 0; i < addresses.size(); ++i) {
         EXPECT_EQ(verdicts[i], test::demo_stream_alive(addresses[i], site)) << addresses[i];
@@ -105,7 +124,8 @@ TEST(LifelikeStreams,
         const std::map<std::string, int> seen =
             kinds_in(demo::find_entries(site.entries(), keyword), site);
         for (const char* kind :
-             {"live", "slow", "silent", "refused", "other dead", "relay", "silent host"}) {
+             {"live", "slow", "silent", "refused", "other dead", "relay", "silent host", "master",
+              "expired segments", "web page", "trickled segments"}) {
             EXPECT_GT(seen.count(kind), 0u) << keyword << ": " << kind;
         }
     }
@@ -171,10 +191,173 @@ TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
 
     // More than one whole programme, so the stream has started over at least once.
     size_t programme = 0;
-    for (int s = 0; s < demo::media_segments; ++s) programme += demo::ts_segment(s).size();
+    for (int s = 0; s < demo::media_segments; ++s) {
+        programme += demo::ts_segment(demo::endless_programme, s).size();
+    }
     const std::string ts = first_bytes(v4 + "/ts/7", programme + 10 * 188);
     ASSERT_GE(ts.size(), programme + 10 * 188);
     for (size_t at = 0; at + 188 <= ts.size(); at += 188) ASSERT_EQ(ts[at], '\x47') << at;
+}
+
+// An answer as a look at the media reads it: its status and type, and at most `limit`
+// bytes of its body, with the time from the request to the last of them.
+struct Read {
+    int status = 0;
+    std::string type;
+    std::string body;
+    std::chrono::steady_clock::duration took{};
+};
+
+Read read_at_most(const std::string& address, size_t limit) {
+    const size_t path = address.find('/', address.find("://") + 3);
+    httplib::Client client(address.substr(0, path));
+    client.set_read_timeout(10, 0);
+    Read read;
+    const auto started = std::chrono::steady_clock::now();
+    client.Get(
+        address.substr(path).c_str(),
+        [&](const httplib::Response& response) {
+            read.status = response.status;
+            read.type = response.get_header_value("Content-Type");
+            return true;
+        },
+        [&](const char* data, size_t size) {
+            read.body.append(data, std::min(size, limit - read.body.size()));
+            return read.body.size() < limit;
+        });
+    read.took = std::chrono::steady_clock::now() - started;
+    return read;
+}
+
+// `uri` of a playlist at `playlist`, a relative one taken beside it.
+std::string beside(const std::string& playlist, const std::string& uri) {
+    return uri.find("://") != std::string::npos ? uri
+                                                : playlist.substr(0, playlist.rfind('/') + 1) + uri;
+}
+
+struct Variant {
+    std::int64_t bandwidth = 0;
+    std::string resolution;
+    std::string uri;
+};
+
+std::vector<Variant> variants_in(const std::string& master) {
+    std::vector<Variant> variants;
+    std::istringstream lines(master);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("#EXT-X-STREAM-INF:")) continue;
+        Variant variant;
+        const size_t bandwidth = line.find("BANDWIDTH=");
+        const size_t resolution = line.find("RESOLUTION=");
+        if (bandwidth != std::string::npos) variant.bandwidth = std::atoll(&line[bandwidth + 10]);
+        if (resolution != std::string::npos) {
+            variant.resolution =
+                line.substr(resolution + 11, line.find(',', resolution) - (resolution + 11));
+        }
+        std::getline(lines, variant.uri);
+        variants.push_back(variant);
+    }
+    return variants;
+}
+
+// Where a look at the media reads: for a master playlist the variant of the highest
+// BANDWIDTH, for a playlist its segment third from the end (the first of fewer), for
+// anything else the address itself.
+std::string media_address(const std::string& address) {
+    if (address.find(".m3u") == std::string::npos) return address;
+    std::string playlist = address;
+    std::string text = read_at_most(playlist, 1 << 20).body;
+    const std::vector<Variant> variants = variants_in(text);
+    if (!variants.empty()) {
+        playlist = beside(playlist, std::ranges::max(variants, {}, &Variant::bandwidth).uri);
+        text = read_at_most(playlist, 1 << 20).body;
+    }
+    std::vector<std::string> segments;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && !line.starts_with("#")) segments.push_back(line);
+    }
+    if (segments.empty()) return {};
+    return beside(playlist, segments[segments.size() >= 3 ? segments.size() - 3 : 0]);
+}
+
+std::string picture_of(const std::string& media) {
+    const auto size =
+        media.starts_with("FLV") ? test::flv_picture_size(media) : test::ts_picture_size(media);
+    return size ? std::to_string(size->shown.width) + "x" + std::to_string(size->shown.height)
+                : "none";
+}
+
+std::string text_of(demo::Resolution picture) {
+    return std::to_string(picture.width) + "x" + std::to_string(picture.height);
+}
+
+TEST(MasterPlaylist, ListsEachPictureAtItsRateWithSegmentsOfTheStatedSize) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0}));
+    const std::string master = site.stream_hosts().ipv4_base() + "/multi/3/master.m3u8";
+    const Read read = read_at_most(master, 1 << 20);
+    EXPECT_TRUE(read.body.starts_with("#EXTM3U\n")) << read.body;
+    std::map<std::int64_t, std::string> stated;  // resolution by bandwidth
+    for (const Variant& variant : variants_in(read.body)) {
+        stated[variant.bandwidth] = variant.resolution;
+        const std::string segment = media_address(beside(master, variant.uri));
+        EXPECT_EQ(picture_of(read_at_most(segment, 64 * 1024).body), variant.resolution) << segment;
+    }
+    std::map<std::int64_t, std::string> pictures;
+    for (const demo::Programme programme : demo::programmes) {
+        pictures[demo::facts(programme).bandwidth] = text_of(demo::facts(programme).picture);
+    }
+    EXPECT_EQ(stated, pictures);
+}
+
+// One address of each kind the demo lists that the probe lets through, read as a look at
+// the media reads it: each shows what the tests are told to expect of it.
+TEST(MediaLook, FindsAtEachKindOfAddressWhatTheTestsExpect) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0}));
+    std::map<std::string, std::string> one_of_each;  // by the first folder of its path
+    for (const auto& entry : site.entries()) {
+        if (!test::demo_stream_alive(entry.address, site)) continue;
+        const size_t path = entry.address.find('/', entry.address.find("://") + 3);
+        one_of_each.emplace(entry.address.substr(path, entry.address.find('/', path + 1) - path),
+                            entry.address);
+    }
+    EXPECT_EQ(one_of_each.size(), 7u) << "live, ts, flv, multi, expired, overloaded, offline";
+
+    for (const auto& [kind, address] : one_of_each) {
+        SCOPED_TRACE(address);
+        const test::ExpectedMedia expected = test::demo_stream_media(address);
+        const std::string media = media_address(address);
+        switch (expected.outcome) {
+            case test::DemoMedia::plays: {
+                const Read read = read_at_most(media, 64 * 1024);
+                EXPECT_EQ(read.status, 200);
+                EXPECT_EQ(picture_of(read.body), text_of(expected.picture));
+                break;
+            }
+            case test::DemoMedia::http_404:
+                EXPECT_EQ(read_at_most(media, 64 * 1024).status, 404);
+                break;
+            case test::DemoMedia::not_media: {
+                const Read read = read_at_most(media, 64 * 1024);
+                EXPECT_EQ(read.status, 200);
+                EXPECT_TRUE(read.type.starts_with("text/html")) << read.type;
+                EXPECT_TRUE(read.body.starts_with("<!DOCTYPE html>")) << read.body;
+                break;
+            }
+            case test::DemoMedia::below_bit_rate: {
+                // Past the bytes of the first two steps, the third step's: not before it.
+                const std::int64_t rate = expected.bandwidth / 8 / demo::trickle_share;
+                const std::int64_t two_steps = demo::trickled_bytes_due(demo::trickle_step, rate);
+                const Read read = read_at_most(media, static_cast<size_t>(two_steps) + 1);
+                EXPECT_EQ(read.status, 200);
+                EXPECT_EQ(picture_of(read.body), text_of(expected.picture));
+                EXPECT_GE(read.took, 2 * demo::trickle_step);
+                break;
+            }
+        }
+    }
 }
 
 bool eventually(const std::function<bool()>& condition) {

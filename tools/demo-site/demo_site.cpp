@@ -2,6 +2,7 @@
 
 #include "certificate.h"
 #include "media.h"
+#include "pacing.h"
 
 namespace strevo::demo {
 namespace {
@@ -11,14 +12,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* error_page = "<html><body><h1>404 Not Found</h1></body></html>\n";
 constexpr const char* busy_page = "<html><body><h1>503 Service Unavailable</h1></body></html>\n";
+// What a server whose channel is off the air answers a player with: a web page, with 200.
+constexpr const char* off_air_page =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>节目暂停</title></head>\n"
+    "<body><p>该频道暂停播出，请稍后再试。</p></body></html>\n";
+constexpr const char* playlist_type = "application/vnd.apple.mpegurl";
+// The signature of an expired link, as a CDN puts it after each segment's address.
+constexpr std::string_view expired_token = "?expires=1700000000&sign=5d41402abc4b2a76";
 
 // The program probes up to 32 streams at once, and a player or two may be playing: every
 // one of them holds a worker while its answer lasts (a slow one sleeps in it).
 constexpr size_t stream_workers = 40;
-
-// A live stream sends this much ahead of real time at once, as a server on air fills a
-// new player's buffer, then keeps pace with the clock.
-constexpr auto head_start = programme_length;
 
 // Slow streams answer after 0.3 to 0.9 s; playlists after at most 0.6 s, since the
 // program gives a playlist one second per phase and must still find it alive while many
@@ -231,19 +235,20 @@ void DemoSite::add_stream_routes(httplib::Server& server) {
 // time; every request, of a prober or of a player, takes one of its places while it is served.
 void DemoSite::add_relay_routes(httplib::Server& server) {
     count_hits(server);
-    server.Get(R"(/live/(\d+)/index\.m3u8)", [this](const httplib::Request&,
-                                                    httplib::Response& response) {
-        serve_relayed(response, [&] {
-            response.set_content(live_playlist(live_sequence()), "application/vnd.apple.mpegurl");
-        });
-    });
-    server.Get(R"(/live/(\d+)/(\d+)\.ts)",
-               [this](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/live/(\d+)/index\.m3u8)",
+               [this](const httplib::Request&, httplib::Response& response) {
                    serve_relayed(response, [&] {
-                       response.set_content(
-                           ts_segment(std::atoll(request.matches[2].str().c_str())), "video/mp2t");
+                       response.set_content(live_playlist(live_sequence()), playlist_type);
                    });
                });
+    server.Get(R"(/live/(\d+)/(\d+)\.ts)", [this](const httplib::Request& request,
+                                                  httplib::Response& response) {
+        serve_relayed(response, [&] {
+            response.set_content(
+                ts_segment(live_playlist_programme, std::atoll(request.matches[2].str().c_str())),
+                "video/mp2t");
+        });
+    });
 }
 
 // A request beyond the relay's places is turned away at once, as a relay out there does
@@ -258,54 +263,129 @@ void DemoSite::serve_relayed(httplib::Response& response, const std::function<vo
     if (pause(relay_answer_time_)) answer();
 }
 
+// A slow stream pauses before any answer; false when the site stops meanwhile.
+bool DemoSite::wait_if_slow(const httplib::Request& request, bool slow, bool playlist) const {
+    const int id = std::atoi(request.matches[1].str().c_str());
+    return !slow || pause(slow_answer_delay(id, playlist));
+}
+
 void DemoSite::add_media_routes(httplib::Server& server, const std::string& prefix, bool slow) {
-    // A slow stream pauses before any answer; false when the site stops meanwhile.
-    const auto wait_if_slow = [this, slow](const httplib::Request& request, bool playlist) {
-        const int id = std::atoi(request.matches[1].str().c_str());
-        return !slow || pause(slow_answer_delay(id, playlist));
-    };
     server.Get(prefix + R"(/live/(\d+)/index\.m3u8)",
-               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (!wait_if_slow(request, true)) return;
-                   response.set_content(live_playlist(live_sequence()),
-                                        "application/vnd.apple.mpegurl");
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, true)) return;
+                   response.set_content(live_playlist(live_sequence()), playlist_type);
                });
     server.Get(prefix + R"(/live/(\d+)/(\d+)\.ts)",
-               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (!wait_if_slow(request, true)) return;
-                   response.set_content(ts_segment(std::atoll(request.matches[2].str().c_str())),
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, true)) return;
+                   response.set_content(ts_segment(live_playlist_programme,
+                                                   std::atoll(request.matches[2].str().c_str())),
                                         "video/mp2t");
                });
     server.Get(prefix + R"(/bad/(\d+)/index\.m3u8)",
-               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (wait_if_slow(request, true)) not_found(response);
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, slow, true)) not_found(response);
                });
     server.Get(prefix + R"(/flv/(\d+)\.flv)",
-               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (!wait_if_slow(request, false)) return;
-                   serve_endless(response, "video/x-flv", &flv_repetition, programme_length);
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, false)) return;
+                   serve_endless(response, "video/x-flv", &flv_piece);
                });
     server.Get(prefix + R"(/gone/(\d+)\.flv)",
-               [wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (wait_if_slow(request, false)) not_found(response);
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, slow, false)) not_found(response);
                });
     server.Get(prefix + R"(/ts/(\d+))",
-               [this, wait_if_slow](const httplib::Request& request, httplib::Response& response) {
-                   if (!wait_if_slow(request, false)) return;
-                   serve_endless(response, "video/mp2t", &ts_segment, segment_length);
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, false)) return;
+                   serve_endless(response, "video/mp2t", [](std::int64_t sequence) {
+                       return ts_segment(endless_programme, sequence);
+                   });
                });
+    add_master_routes(server, prefix + "/multi", slow, false);
+    add_master_routes(server, prefix + "/overloaded", slow, true);
+    // A playlist that plays nothing: its segments' signed links have expired.
+    server.Get(prefix + R"(/expired/(\d+)/index\.m3u8)",
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, true)) return;
+                   response.set_content(live_playlist(live_sequence(), expired_token),
+                                        playlist_type);
+               });
+    server.Get(prefix + R"(/expired/(\d+)/(\d+)\.ts)",
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, slow, true)) not_found(response);
+               });
+    // Flash video whose server answers with a web page, to HEAD as to GET.
+    server.Get(prefix + R"(/offline/(\d+)\.flv)",
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, slow, false)) {
+                       response.set_content(off_air_page, "text/html; charset=utf-8");
+                   }
+               });
+}
+
+// A master playlist at `path`/N/master.m3u8 and its three live playlists; an overloaded
+// server's segments trickle.
+void DemoSite::add_master_routes(httplib::Server& server, const std::string& path, bool slow,
+                                 bool overloaded) {
+    server.Get(path + R"(/(\d+)/master\.m3u8)",
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (wait_if_slow(request, slow, true)) {
+                       response.set_content(master_playlist(), playlist_type);
+                   }
+               });
+    server.Get(path + R"(/(\d+)/(\w+)/index\.m3u8)",
+               [this, slow](const httplib::Request& request, httplib::Response& response) {
+                   if (!wait_if_slow(request, slow, true)) return;
+                   if (!programme_named(request.matches[2].str())) return not_found(response);
+                   response.set_content(live_playlist(live_sequence()), playlist_type);
+               });
+    server.Get(
+        path + R"(/(\d+)/(\w+)/(\d+)\.ts)",
+        [this, slow, overloaded](const httplib::Request& request, httplib::Response& response) {
+            if (!wait_if_slow(request, slow, true)) return;
+            const std::optional<Programme> programme = programme_named(request.matches[2].str());
+            if (!programme) return not_found(response);
+            std::string segment =
+                ts_segment(*programme, std::atoll(request.matches[3].str().c_str()));
+            if (overloaded) {
+                serve_trickled(response, std::move(segment), trickled_rate(*programme));
+            } else {
+                response.set_content(segment, "video/mp2t");
+            }
+        });
+}
+
+// The whole length is announced at once; the bytes follow as trickled_bytes_due lets them.
+void DemoSite::serve_trickled(httplib::Response& response, std::string body,
+                              std::int64_t bytes_per_second) {
+    const auto started = Clock::now();
+    auto bytes = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(
+        bytes->size(), "video/mp2t",
+        [this, bytes, started, bytes_per_second](size_t offset, size_t, httplib::DataSink& sink) {
+            const auto due = [&] {
+                const std::int64_t sent =
+                    trickled_bytes_due(Clock::now() - started, bytes_per_second);
+                return std::min(static_cast<size_t>(sent), bytes->size());
+            };
+            while (due() <= offset) {
+                const auto step = trickle_step - (Clock::now() - started) % trickle_step;
+                if (!sink.is_writable() || !pause(step)) return false;
+            }
+            return sink.write(bytes->data() + offset, due() - offset);
+        });
 }
 
 // A stream on air never ends: its pieces follow one another for as long as the client
 // reads, and stop when it goes or the site stops.
 void DemoSite::serve_endless(httplib::Response& response, const char* type,
-                             std::string (*piece)(std::int64_t),
-                             std::chrono::seconds piece_length) {
+                             std::function<std::string(std::int64_t)> piece) {
     const auto opened = Clock::now();
     response.set_chunked_content_provider(
-        type, [this, piece, piece_length, opened, next = std::int64_t{0}](
+        type, [this, piece = std::move(piece), opened, next = std::int64_t{0}](
                   size_t, httplib::DataSink& sink) mutable {
-            const auto due = opened + piece_length * next - head_start;
+            const auto due = opened + piece_due(next);
             while (Clock::now() < due) {
                 const auto step = std::min<Clock::duration>(due - Clock::now(), 200ms);
                 if (!sink.is_writable() || !pause(step)) return false;

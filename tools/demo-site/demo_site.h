@@ -69,11 +69,16 @@ private:
     void count_hits(httplib::Server& server);
     void add_stream_routes(httplib::Server& server);
     void add_media_routes(httplib::Server& server, const std::string& prefix, bool slow);
+    void add_master_routes(httplib::Server& server, const std::string& path, bool slow,
+                           bool overloaded);
+    bool wait_if_slow(const httplib::Request& request, bool slow, bool playlist) const;
     void add_relay_routes(httplib::Server& server);
     void serve_relayed(httplib::Response& response, const std::function<void()>& answer);
     const std::vector<DemoEntry>* benchmark_set_of(const std::string& keyword) const;
     void serve_endless(httplib::Response& response, const char* type,
-                       std::string (*piece)(std::int64_t), std::chrono::seconds piece_length);
+                       std::function<std::string(std::int64_t)> piece);
+    void serve_trickled(httplib::Response& response, std::string body,
+                        std::int64_t bytes_per_second);
     bool pause(std::chrono::steady_clock::duration how_long) const;
     std::int64_t live_sequence() const;
     void count_hit(const std::string& path);

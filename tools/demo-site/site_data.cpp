@@ -41,6 +41,39 @@ std::string address_of_kind(int kind, int id, const StreamHosts& hosts) {
 }
 constexpr int kinds = 8;
 
+// Every third station has one address more, of a kind that the probe lets through but whose
+// media tell more, in turn: a master playlist of three pictures that plays, a playlist whose
+// segments' signed links have expired (404), a master playlist whose crowded server sends
+// its segments at a quarter of their stated rate, and Flash video whose server answers with
+// a web page. They have numbers of their own, so the other entries keep theirs.
+std::string address_of_media_kind(int kind, int id, const StreamHosts& hosts) {
+    const std::string n = std::to_string(id);
+    const std::string v4 = hosts.ipv4_base();
+    switch (kind) {
+        case 0:
+            return v4 + "/multi/" + n + "/master.m3u8";
+        case 1:
+            return v4 + "/expired/" + n + "/index.m3u8";
+        case 2:
+            return v4 + "/overloaded/" + n + "/master.m3u8";
+        default:
+            return v4 + "/offline/" + n + ".flv";
+    }
+}
+constexpr int media_kinds = 4;
+constexpr int media_first_id = 700;
+
+std::string verified_time(int id) {
+    char verified[32];
+    std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:%02d", 1 + (id * 7) % 10,
+                  (id * 5) % 24, (id * 13) % 60, (id * 29) % 60);
+    return verified;
+}
+
+const char* listed_resolution(int id) {
+    return resolutions[static_cast<size_t>(id * 3) % resolutions.size()];
+}
+
 enum class Media { playlist, flash_video, plain_stream };
 
 std::string stream_path(Media media, int id) {
@@ -187,11 +220,8 @@ std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike) {
     int id = 0;
     for (size_t s = 0; s < stations.size(); ++s) {
         for (int kind = 0; kind < kinds; ++kind, ++id) {
-            char verified[32];
-            std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:%02d",
-                          1 + (id * 7) % 10, (id * 5) % 24, (id * 13) % 60, (id * 29) % 60);
-            DemoEntry entry{stations[s], address_of_kind(kind, id, hosts), verified,
-                            resolutions[static_cast<size_t>(id * 3) % resolutions.size()]};
+            DemoEntry entry{stations[s], address_of_kind(kind, id, hosts), verified_time(id),
+                            listed_resolution(id)};
             // The site writes some names in small letters; the program cleans them.
             if (id % 11 == 0 && entry.channel.starts_with("CCTV")) {
                 std::transform(entry.channel.begin(), entry.channel.begin() + 4,
@@ -201,6 +231,12 @@ std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike) {
             if (id % 9 == 4) entries.push_back(entries.back());  // listed twice
         }
         if (lifelike) add_lifelike_entries(entries, entries.back(), static_cast<int>(s), id, hosts);
+        if (s % 3 == 0) {
+            const int media_id = media_first_id + static_cast<int>(s);
+            const int kind = static_cast<int>(s / 3) % media_kinds;
+            entries.push_back({stations[s], address_of_media_kind(kind, media_id, hosts),
+                               verified_time(media_id), listed_resolution(media_id)});
+        }
     }
     return entries;
 }

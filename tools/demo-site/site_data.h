@@ -53,9 +53,12 @@ inline constexpr std::string_view slow_prefix = "/slow";
 
 // A few hundred entries: CCTV and 卫视 stations, each with addresses of every kind the
 // probe knows (good and bad playlists, Flash video, plain streams, dead and rtsp ones),
-// some listed twice. A lifelike mix adds, across the other loopback hosts, streams that
-// answer slowly, that never answer, and that are refused, and the relay's channels and the
-// silent host's addresses under the names of some stations, CCTV and 卫视 alike.
+// some listed twice, and every third station one that the probe lets through but whose
+// media tell more (a master playlist, expired segments, a crowded server whose segments
+// trickle, Flash video that is a web page). A lifelike mix adds, across the other loopback
+// hosts, streams that answer slowly, that never answer, and that are refused, and the
+// relay's channels and the silent host's addresses under the names of some stations, CCTV
+// and 卫视 alike.
 std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike = false);
 
 // The data sets for measuring a probed run, each of sources named after the keyword.
