@@ -105,11 +105,9 @@ std::string without_last_field(std::string_view report) {
 }
 
 Files read_files(const fs::path& dir, const std::string& keyword) {
-    const OutputPaths paths =
-        output_paths(text_from_path(dir) + "/", safe_keyword(gbk(keyword)), true);
-    return {test::read_file(path_from_text(paths.list)),
-            test::read_file(path_from_text(paths.playlist)),
-            without_last_field(test::read_file(path_from_text(paths.report)))};
+    const OutputPaths paths = output_paths(dir, safe_keyword(gbk(keyword)), true);
+    return {test::read_file(paths.list), test::read_file(paths.playlist),
+            without_last_field(test::read_file(paths.report))};
 }
 
 int relay_requests(const demo::DemoSite& site, const SetUnderTest& set) {
@@ -147,8 +145,8 @@ Measurement measure(const demo::DemoSite& site, const SetUnderTest& set, RunOpti
         if (verbose) std::fprintf(stderr, "%s\n", status.c_str());
     };
     options.search_base = site.base();
-    options.output_folder = text_from_path(dir) + "/";
-    options.library = {run_directory() + "/../lib/libxl.so", {}};
+    options.output_folder = dir;
+    options.library = {run_directory() / ".." / "lib" / "libxl.so", {}};
     const int relay_before = relay_requests(site, set);
     since_tick.start();
     ticker.start(10);

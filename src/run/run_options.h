@@ -3,6 +3,7 @@
 // The program passes what it was started with; tests and tools pass their own.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "net/transfer_engine.h"
@@ -14,8 +15,8 @@ namespace strevo {
 struct RunOptions {
     // "https://host[:port]" of the search site; empty when none is set.
     std::string search_base;
-    // The folder the files go to, ending with a separator.
-    std::string output_folder;
+    // The folder the files go to.
+    std::filesystem::path output_folder;
     LibraryFile library;
     // Transfers at once, in all and at first to one host and port.
     TransferLimits limits;

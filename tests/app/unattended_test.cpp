@@ -30,7 +30,7 @@ class Unattended : public testing::Test {
         fs::remove_all(folder);
         fs::create_directories(folder);
         program = folder / STREVO_CLI_NAME;
-        fs::copy_file(path_from_text(run_directory() + "/" + STREVO_CLI_NAME), program);
+        fs::copy_file(run_directory() / STREVO_CLI_NAME, program);
     }
     void TearDown() override { test::remove_when_released(folder); }
 

@@ -28,8 +28,8 @@ class RunFixture : public testing::Test {
 
     RunOptions options(const std::string& search_base) const {
         return {.search_base = search_base,
-                .output_folder = text_from_path(folder) + "/",
-                .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}}};
+                .output_folder = folder,
+                .library = {run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME, {}}};
     }
     std::filesystem::path output(const std::string& utf8_name) const { return folder / utf8_path(utf8_name); }
     std::string read(const std::string& utf8_name) const { return read_file(output(utf8_name)); }

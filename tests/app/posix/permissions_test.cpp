@@ -28,7 +28,7 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
     const fs::path folder = fs::temp_directory_path() / ("strevo_read_only_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(run_directory() + "/" STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
+    fs::copy_file(run_directory() / STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
     fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     // Root writes anywhere: the program runs as nobody.
@@ -48,7 +48,7 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
 // tmpfs in a mount namespace of the test's own.
 TEST(RunFolder, AFullDiskIsNamedAndNothingIsLeftBehind) {
     if (::system("unshare -Urm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and mount namespaces here";
-    const fs::path program = run_directory() + "/" STREVO_CLI_NAME;
+    const fs::path program = run_directory() / STREVO_CLI_NAME;
     const auto room = fs::file_size(program) + 64 * 1024;  // the script fits, the library does not
     const std::string script =
         "set -e; dir=/tmp/strevo-full-disk-$$; mkdir -p $dir; mount -t tmpfs -o size=" + std::to_string(room) +
