@@ -100,6 +100,7 @@ std::optional<std::string> ProgramFiles::place(const fs::path& run_dir) {
     HeldFile held_script(script);
     const FileWritten written = place_file(library, embedded_library_image());
     if (!written || !held_script.held()) {
+        held_script.release();  // a held file cannot be removed on Windows
         if (alone) {
             remove_file(library);
             remove_file(script);
