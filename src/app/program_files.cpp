@@ -32,10 +32,15 @@ FileWritten place_file(const fs::path& path, std::string_view bytes) {
     return written;
 }
 
+bool is_folder(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_directory(fs::symlink_status(path, ignored));
+}
+
 // Only a file: a folder that stands in a file's place is the user's, not the program's.
 void remove_file(const fs::path& path) {
     std::error_code ignored;
-    if (!fs::is_directory(fs::symlink_status(path, ignored))) fs::remove(path, ignored);
+    if (!is_folder(path)) fs::remove(path, ignored);
 }
 
 // Whether a new file can be made in the folder: a file is created and removed again.
@@ -50,7 +55,7 @@ bool folder_takes_new_files(const fs::path& folder) {
 
 // A folder that takes no file at all is named as such; otherwise the file and the cause.
 std::string refusal(const fs::path& run_dir, const fs::path& file, const std::error_code& error) {
-    if (kind_of_failure(error) != WriteFailure::disk_full && !fs::is_directory(file) &&
+    if (kind_of_failure(error) != WriteFailure::disk_full && !is_folder(file) &&
         !folder_takes_new_files(run_dir))
         return user_text(UserText::run_folder_unwritable, {{"folder", text_from_path(run_dir)}});
     return user_text(UserText::program_file_unwritten,

@@ -183,8 +183,13 @@ int xlBookSaveW(BookHandle handle, const XlChar* path) {
         const std::error_code cause = strevo::last_system_error();
         return cause ? cause : std::make_error_code(std::errc::io_error);
     };
-    const std::error_code error = strevo::replace_file(
-        std::filesystem::path(std::u8string(target.begin(), target.end())), written);
+    std::error_code error;
+    try {
+        error = strevo::replace_file(
+            std::filesystem::path(std::u8string(target.begin(), target.end())), written);
+    } catch (const std::exception&) {  // nothing is thrown into the program that calls
+        error = std::make_error_code(std::errc::io_error);
+    }
     strevo::set_last_system_error(error);
     return error ? 0 : 1;
 }
