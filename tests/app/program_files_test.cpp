@@ -73,15 +73,18 @@ TEST_F(ProgramFilesTest, TheLastOneOutRemovesTheFilesThatTheFirstOnePlaced) {
     std::ofstream(folder / "keep.txt") << "stays";
     ProgramFiles first;
     ASSERT_EQ(first.place(folder), std::nullopt);
-    EXPECT_EQ(read_file(library_path(folder)), std::string(embedded_library_image()));
+    EXPECT_TRUE(read_file(library_path(folder)) ==
+                embedded_library_image());  // no dump of the image
     EXPECT_EQ(read_file(cleanup_script_path(folder)), cleanup_script_text(folder));
     EXPECT_EQ(names_in(folder), (std::set<std::string>{"keep.txt", library_name, script_name}));
 
     ProgramFiles second;
     ASSERT_EQ(second.place(folder), std::nullopt);
     first.let_go();
+    { const FolderLock turn(folder); }  // a clean-up script started would hold the turn until done
     // The first one's leaving removes nothing the second still uses.
-    EXPECT_EQ(read_file(library_path(folder)), std::string(embedded_library_image()));
+    EXPECT_TRUE(read_file(library_path(folder)) ==
+                embedded_library_image());  // no dump of the image
     EXPECT_EQ(read_file(cleanup_script_path(folder)), cleanup_script_text(folder));
 
     second.let_go();
