@@ -101,11 +101,9 @@ std::string without_last_field(std::string_view report) {
 }
 
 Files read_files(const fs::path& dir, const std::string& keyword) {
-    const OutputPaths paths =
-        output_paths(text_from_path(dir) + "/", safe_keyword(gbk(keyword)), true);
-    return {test::read_file(path_from_text(paths.list)),
-            test::read_file(path_from_text(paths.playlist)),
-            without_last_field(test::read_file(path_from_text(paths.report)))};
+    const OutputPaths paths = output_paths(dir, safe_keyword(gbk(keyword)), true);
+    return {test::read_file(paths.list), test::read_file(paths.playlist),
+            without_last_field(test::read_file(paths.report))};
 }
 
 Measurement measure(const std::string& site, const std::string& keyword, int pages,

@@ -73,8 +73,8 @@ int measure_here(const RunRequest& request) {
     };
     RunOptions options = request.one_at_a_time ? one_at_a_time : RunOptions{};
     options.search_base = request.site;
-    options.output_folder = text_from_path(request.folder) + "/";
-    options.library = {run_directory() + "/../lib/libxl.so", {}};
+    options.output_folder = request.folder;
+    options.library = {run_directory() / ".." / "lib" / "libxl.so", {}};
 
     since_tick.start();
     ticker.start(static_cast<int>(tick.count()));

@@ -7,6 +7,7 @@
 
 #include "app/window_layout.h"
 #include "output/user_texts.h"
+#include "platform/file_path.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -46,6 +47,8 @@ bool starts_with_scheme(std::string_view address) {
 
 UserText problem_text(SiteProblem problem) {
     switch (problem) {
+        case SiteProblem::control_character:
+            return UserText::site_control_character;
         case SiteProblem::not_https: return UserText::site_not_https;
         case SiteProblem::user_info: return UserText::site_user_info;
         case SiteProblem::path: return UserText::site_path;
@@ -61,13 +64,97 @@ StartChoice refused(std::string message) {
 }
 
 StartChoice refused_site(const SiteCheck& check, std::string_view address, std::string_view origin) {
-    return refused(user_text(UserText::site_refused, {{"address", utf8_to_text(address)},
-                                                      {"origin", origin},
-                                                      {"reason", user_text(problem_text(check.problem))}}));
+    return refused(
+        user_text(UserText::site_refused, {{"address", utf8_to_text(with_controls_shown(address))},
+                                           {"origin", origin},
+                                           {"reason", user_text(problem_text(check.problem))}}));
 }
 
-std::string_view without_byte_order_mark(std::string_view text) {
-    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+bool is_control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// The length of the UTF-8 sequence at the start of `text`; 0 when it is not one (a stray
+// byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF).
+size_t utf8_sequence(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    }
+    if (lead == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+    if (lead == 0xED && byte(1) > 0x9F) return 0;  // a surrogate
+    if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+    if (lead == 0xF4 && byte(1) > 0x8F) return 0;  // beyond U+10FFFF
+    return length;
+}
+
+bool is_utf8(std::string_view text) {
+    while (!text.empty()) {
+        const size_t length = utf8_sequence(text);
+        if (length == 0) return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 after its byte-order mark, as UTF-8; none for an odd number of bytes or a lone
+// surrogate.
+std::optional<std::string> utf16_as_utf8(std::string_view bytes, bool big_endian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string utf8;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) return std::nullopt;
+            const char32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        append_utf8(utf8, c);
+    }
+    return utf8;
+}
+
+// The settings file's text as UTF-8, without a byte-order mark; none when it is neither
+// UTF-8 nor UTF-16 with its mark.
+std::optional<std::string> settings_text(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return utf16_as_utf8(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return utf16_as_utf8(bytes.substr(2), true);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (!is_utf8(bytes)) return std::nullopt;
+    return std::string(bytes);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -83,6 +170,16 @@ bool equal_without_case(std::string_view a, std::string_view b) {
            });
 }
 
+StartChoice refused_settings(const SiteSetting& setting) {
+    const std::string file(settings_file_name());
+    if (setting.problem == SettingsProblem::not_text)
+        return refused(user_text(UserText::settings_not_text, {{"file", file}}));
+    return refused(user_text(UserText::settings_site_twice,
+                             {{"file", file},
+                              {"first", std::to_string(setting.first_number)},
+                              {"second", std::to_string(setting.line->number)}}));
+}
+
 // The site in force for this start, from the sources after the command line.
 StartChoice site_from_settings(const StartSettings& settings) {
     if (settings.site_variable && !settings.site_variable->empty()) {
@@ -90,14 +187,21 @@ StartChoice site_from_settings(const StartSettings& settings) {
         if (check.problem != SiteProblem::none) return refused_site(check, *settings.site_variable, "STREVO_SITE");
         return {.search_base = check.address};
     }
-    const std::optional<SettingsLine> line = settings.settings_file ? site_setting(*settings.settings_file) : std::nullopt;
+    if (!settings.settings_file_problem.empty()) {
+        return {.action = StartAction::unreadable_settings,
+                .message = std::string(settings.settings_file_problem)};
+    }
+    const SiteSetting setting =
+        settings.settings_file ? site_setting(*settings.settings_file) : SiteSetting{};
+    if (setting.problem != SettingsProblem::none) return refused_settings(setting);
+    const std::optional<SettingsLine>& line = setting.line;
     if (line && !line->value.empty()) {
         const SiteCheck check = check_site_address(line->value);
         if (check.problem == SiteProblem::none) return {.search_base = check.address};
         return refused(user_text(UserText::settings_site_refused,
                                  {{"file", settings_file_name()},
                                   {"line_number", std::to_string(line->number)},
-                                  {"line", utf8_to_text(line->text)},
+                                  {"line", utf8_to_text(with_controls_shown(line->text))},
                                   {"reason", user_text(problem_text(check.problem))}}));
     }
     return {.search_base = std::string(settings.built_in_site)};
@@ -203,9 +307,9 @@ class OptionReader {
         } else if (name == "--keyword") {
             search_.keyword = utf8_to_text(value);
         } else if (name == "--pages") {
-            search_.pages = utf8_to_text(value);
+            take_pages(value);
         } else if (name == "--out") {
-            search_.output_folder = utf8_to_text(value);
+            search_.output_folder = path_from_utf8(value);
         } else if (name == "--family") {
             choose(name, value, family_words, search_.family);
         } else if (name == "--order") {
@@ -222,6 +326,23 @@ class OptionReader {
         decide(refused(user_text(UserText::bad_choice, {{"option", name},
                                                         {"value", utf8_to_text(value)},
                                                         {"choices", choices_of(words)}})));
+    }
+
+    // A number the window's box would turn into a run of nothing (a word, 0, a negative
+    // number) is refused here: a run from cron would otherwise replace the report with an
+    // empty one.
+    void take_pages(const std::string& value) {
+        constexpr size_t most_digits = 9;  // a count of pages, never near the end of an int
+        const bool whole_number =
+            !value.empty() && value.size() <= most_digits &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            std::stoi(value) >= 1;
+        if (whole_number) {
+            search_.pages = value;
+            return;
+        }
+        decide(refused(user_text(UserText::pages_refused,
+                                 {{"value", utf8_to_text(with_controls_shown(value))}})));
     }
 
     StartChoice site_from_option() const {
@@ -245,6 +366,8 @@ class OptionReader {
 }  // namespace
 
 SiteCheck check_site_address(std::string_view address) {
+    if (std::any_of(address.begin(), address.end(), is_control))
+        return {.problem = SiteProblem::control_character};
     if (!starts_with_scheme(address)) return {.problem = SiteProblem::not_https};
     std::string_view authority = address.substr(scheme.size());
     if (authority.ends_with('/')) authority.remove_suffix(1);
@@ -262,9 +385,11 @@ SiteCheck check_site_address(std::string_view address) {
 
 std::string site_address(std::string_view address) { return check_site_address(address).address; }
 
-std::optional<SettingsLine> site_setting(std::string_view settings_file) {
-    std::optional<SettingsLine> found;
-    std::string_view rest = without_byte_order_mark(settings_file);
+SiteSetting site_setting(std::string_view settings_file) {
+    const std::optional<std::string> text = settings_text(settings_file);
+    if (!text) return {.problem = SettingsProblem::not_text};
+    SiteSetting found;
+    std::string_view rest = *text;
     for (int number = 1; !rest.empty(); ++number) {
         const size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -275,9 +400,30 @@ std::optional<SettingsLine> site_setting(std::string_view settings_file) {
         const size_t equals = content.find('=');
         if (equals == std::string_view::npos || !equal_without_case(trimmed(content.substr(0, equals)), "site"))
             continue;
-        found = SettingsLine{number, std::string(line), std::string(trimmed(content.substr(equals + 1)))};
+        const SettingsLine site{number, std::string(line),
+                                std::string(trimmed(content.substr(equals + 1)))};
+        if (found.line)
+            return {.line = site,
+                    .problem = SettingsProblem::site_twice,
+                    .first_number = found.line->number};
+        found.line = site;
     }
     return found;
+}
+
+std::string with_controls_shown(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        if (is_control(c)) {
+            shown += "\\x";
+            shown += hex[static_cast<unsigned char>(c) >> 4];
+            shown += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::string_view settings_file_name() { return "strevo.ini"; }

@@ -4,6 +4,7 @@
 // removed again.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,9 @@ namespace strevo {
 
 // What the program works with once it has started.
 struct ProgramSetup {
-    std::string run_dir;      // the program's folder, code page 936
-    RunOptions run_options;   // site, output folder, library
-    SearchRequest search;     // the unattended program's search
+    std::filesystem::path run_dir;  // the program's folder
+    RunOptions run_options;         // site, output folder, library
+    SearchRequest search;           // the unattended program's search
 };
 
 class Frontend {
@@ -44,7 +45,8 @@ struct ProgramStart {
     std::optional<std::string> site_variable;  // STREVO_SITE, UTF-8
 };
 
-// Exit codes of a start that did not get to the front-end's work.
+// Exit codes of a start that did not get to the front-end's work: the arguments or
+// strevo.ini refused; the program's files beside it could not be placed or read.
 inline constexpr int exit_refused_arguments = 2;
 inline constexpr int exit_run_folder_unwritable = 1;
 

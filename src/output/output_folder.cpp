@@ -1,33 +1,28 @@
 #include "output/output_folder.h"
 
-#include <filesystem>
-
 #include "platform/atomic_file.h"
 #include "platform/file_path.h"
+#include "platform/folder_lock.h"
 #include "text/double_byte.h"
-#include "text/text_search.h"
 
 namespace strevo {
-namespace {
 
 namespace fs = std::filesystem;
 
-}  // namespace
-
-std::string output_folder(std::string_view run_dir) {
-    static const std::string folder = gbk("/整理好的直播源/");
-    return std::string(run_dir) + folder;
+fs::path output_folder(const fs::path& run_dir) {
+    static const fs::path folder = path_from_text(gbk("整理好的直播源"));
+    return run_dir / folder;
 }
 
-bool folder_exists(std::string_view path) {
+bool folder_exists(const fs::path& path) {
     std::error_code error;
-    return !as_text(path).empty() && fs::is_directory(path_from_text(as_text(path)), error);
+    return !path.empty() && fs::is_directory(path, error);
 }
 
-bool create_folder_path(std::string_view path) {
-    if (as_text(path).empty()) return false;
+bool create_folder_path(const fs::path& path) {
+    if (path.empty()) return false;
     std::error_code error;
-    fs::create_directories(path_from_text(as_text(path)), error);
+    fs::create_directories(path, error);
     return folder_exists(path);
 }
 
@@ -50,17 +45,31 @@ std::string safe_keyword(std::string_view keyword) {
 
 std::string check_tag(bool checked) { return gbk(checked ? "_已检测" : "_未检测"); }
 
-OutputPaths output_paths(std::string_view output_folder, std::string_view safe, bool checked) {
-    const std::string folder(output_folder);
-    const std::string tag = check_tag(checked);
-    const std::string name = std::string(safe) + tag;
-    return {folder + gbk("Excel直播源_") + name + ".xlsx", folder + gbk("M3U直播源_") + name + ".m3u",
-            folder + gbk("TXT直播源_") + name + ".txt", folder + gbk("报告_") + name + ".csv"};
+OutputPaths output_paths(const fs::path& folder, std::string_view safe, bool checked) {
+    const std::string name = std::string(safe) + check_tag(checked);
+    const auto file = [&](const char* prefix, const char* extension) {
+        return folder / path_from_text(gbk(prefix) + name + extension);
+    };
+    return {file("Excel直播源_", ".xlsx"), file("M3U直播源_", ".m3u"), file("TXT直播源_", ".txt"),
+            file("报告_", ".csv")};
 }
 
-FileWritten write_whole_file(std::string_view path, std::string_view bytes) {
-    if (as_text(path).empty()) return {std::make_error_code(std::errc::invalid_argument)};
-    return {replace_file(path_from_text(as_text(path)), bytes)};
+FileWritten write_whole_file(const fs::path& path, std::string_view bytes) {
+    if (path.empty()) return {std::make_error_code(std::errc::invalid_argument)};
+    return {replace_file(path, bytes)};
+}
+
+}  // namespace strevo
+
+namespace strevo {
+
+std::optional<FileFailure> save_as_one_set(std::span<const SetFile> files) {
+    if (files.empty()) return std::nullopt;
+    FileSet set;  // first: the program is not ended half-way through, and waits for no one then
+    const FolderLock turn(files.front().target.parent_path());
+    for (const SetFile& file : files) remove_interrupted_saves(file.target);
+    for (const SetFile& file : files) set.add(file.target, file.write);
+    return set.commit();
 }
 
 }  // namespace strevo

@@ -61,13 +61,26 @@ void RunOutput::add_sources(const std::vector<KeptSource>& sources) {
     for (size_t i = 0; i < sources.size(); ++i) add_record(static_cast<int>(i) + 1, sources[i].record, sources[i].media);
 }
 
-std::vector<std::string> RunOutput::save(const OutputPaths& paths) {
-    std::vector<std::string> failed;
-    if (book_.save(paths.workbook) == 0) failed.push_back(paths.workbook);
-    if (!write_whole_file(paths.playlist, text_to_utf8(playlist_))) failed.push_back(paths.playlist);
-    if (!write_whole_file(paths.list, text_to_utf8(list_))) failed.push_back(paths.list);
+std::optional<FileFailure> RunOutput::save(const OutputPaths& paths, std::string_view report) {
+    const std::string playlist = text_to_utf8(playlist_);
+    const std::string list = text_to_utf8(list_);
+    const auto text = [](std::string_view bytes) {
+        return [bytes](const std::filesystem::path& temporary) {
+            return write_new_file(temporary, bytes);
+        };
+    };
+    const SetFile files[] = {
+        {paths.workbook,
+         [this](const std::filesystem::path& temporary) {
+             return book_.save(temporary) != 0 ? std::error_code() : book_.last_save_error();
+         }},
+        {paths.playlist, text(playlist)},
+        {paths.list, text(list)},
+        {paths.report, text(report)},
+    };
+    std::optional<FileFailure> failure = save_as_one_set(files);
     book_.release();
-    return failed;
+    return failure;
 }
 
 }  // namespace strevo

@@ -2,7 +2,9 @@
 // record by record, then saved together.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/output_folder.h"
@@ -32,11 +34,11 @@ public:
     const std::string& list_text() const { return list_; }
     XlBook& book() { return book_; }
 
-    // Saves the workbook, the playlist and the list, in that order, each whole or not at all,
-    // then releases the book. The paths of the files that could not be written.
-    std::vector<std::string> save(const OutputPaths& paths);
+    // Saves the workbook, the playlist, the list and the report (its text given) as one set,
+    // all or none, then releases the book. The file that could not be written, and why.
+    std::optional<FileFailure> save(const OutputPaths& paths, std::string_view report);
 
-private:
+  private:
     XlBook book_;
     XlSheet sheet_;
     bool measured_ = false;

@@ -39,7 +39,7 @@ constexpr std::array<std::string_view, text_count> sources = {
     "或者用 --site https://主机[:端口] 启动软件，然后再试。",
     "您输入的关键词没有任何搜索结果，\r\n请换一个后重试。",
     "抱歉，未筛选出您想要的有效的直播源，\r\n请确保您的关键词是合法的，\r\n然后增大搜索页数再试试吧。",
-    "以下文件无法写入，请检查运行目录是否可写：",
+    "无法写入文件：\r\n{file}\r\n原因：{cause}\r\n这次搜索的文件都没有保存，之前保存的文件保持原样。",
     "无法从 {library} 中找到函数 {function}。",
     "软件无法在它所在的文件夹中写入文件：\r\n{folder}\r\n"
     "软件每次启动都要在这里放置它的表格库文件，搜索结果也保存在这里。\r\n"
@@ -49,6 +49,10 @@ constexpr std::array<std::string_view, text_count> sources = {
     "磁盘已满",
     "没有写入权限",
     "写入出错（错误代码 {code}）",
+    "那里有一个同名的文件夹",
+    "软件无法读取它所需的文件：\r\n{file}\r\n原因：{cause}\r\n请删掉或改正它后再打开软件。",
+    "没有读取权限",
+    "读取出错（错误代码 {code}）",
 
     "用法：strevo [--site https://主机[:端口]]\r\n"
     "\r\n"
@@ -60,7 +64,7 @@ constexpr std::array<std::string_view, text_count> sources = {
     "用法：strevo-cli [选项]    无人值守地搜索一次，写出与窗口相同的文件\r\n"
     "\r\n"
     "  --keyword 关键词    要搜索的关键词（默认 CCTV）\r\n"
-    "  --pages 页数        最多读取的结果页数（默认 30）\r\n"
+    "  --pages 页数        最多读取的结果页数，从 1 起的整数（默认 30）\r\n"
     "  --family 类型       all、ipv6 或 ipv4：保留哪类地址（默认 all）\r\n"
     "  --check             检测每个直播源是否有效；不写则不检测\r\n"
     "  --order 顺序        address、station、time 或 resolution：按直播源、电视台、验证时间或清晰度排序（默认 address）\r\n"
@@ -69,9 +73,10 @@ constexpr std::array<std::string_view, text_count> sources = {
     "  --help              显示本说明\r\n"
     "  --version           显示版本\r\n"
     "\r\n"
-    "每个状态都写成标准错误上的一行。退出码：0 文件已保存；1 软件所在的文件夹无法写入；2 参数有误；\r\n"
-    "3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；5 未设置或无法连接搜索网站；\r\n"
-    "6 有文件无法写入；7 表格库无法使用。\r\n"
+    "每个状态都写成标准错误上的一行。退出码：0 文件已保存；1 无法在软件所在的文件夹中放置或读取它的文件；\r\n"
+    "2 参数或 strevo.ini 有误；3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；\r\n"
+    "5 未设置或无法连接搜索网站；6 有文件无法写入（旧文件保持不变）；7 表格库无法使用；\r\n"
+    "128 加信号编号（Linux）或 130（Windows）：被中止（Ctrl+C 等），不留下写了一半的文件。\r\n"
     "\r\n"
     "搜索网站依次取自 --site、环境变量 STREVO_SITE、软件所在文件夹中 strevo.ini 的 site= 行{built_in_site}。",
     "，都没有时使用 {site}",
@@ -84,6 +89,10 @@ constexpr std::array<std::string_view, text_count> sources = {
     "地址只能是 https://主机 或 https://主机:端口，不能带路径、查询或片段。",
     "主机名不对：只能是域名、IPv4 地址或写在方括号里的 IPv6 地址。",
     "端口必须是 1 到 65535 之间的数字。",
+    "地址里不能有控制字符（上面以 \\x 加两位十六进制数显示）。",
+    "{file} 既不是 UTF-8 也不是 UTF-16 文本，软件无法读取。\r\n请用记事本打开它，另存为 UTF-8 后再打开软件。",
+    "{file} 的第 {first} 行和第 {second} 行都设置了搜索网站（site=），只能保留一行。",
+    "--pages 只接受从 1 起的整数，不接受 {value}。\r\n用 --help 查看用法。",
     "{option} 后面缺少值。\r\n用 --help 查看用法。",
     "{option} 不接受 {value}，只能是 {choices}。",
     "无法识别的参数：{argument}\r\n用 --help 查看用法。",

@@ -38,29 +38,37 @@ enum class UserText {
     site_not_set,
     no_results,
     nothing_kept,
-    cannot_write_files,        // followed by one path per line
+    cannot_write_files,        // slots {file} {cause}
     missing_library_function,  // slots {library} {function}
     run_folder_unwritable,     // slots {folder}
     program_file_unwritten,    // slots {file} {cause}
     disk_full,
     no_write_permission,
-    write_error,               // slots {code}
+    write_error,  // slots {code}
+    folder_in_the_way,
+    program_file_unreadable,  // slots {file} {cause}
+    no_read_permission,
+    read_error,  // slots {code}
     // Starting from a terminal.
-    usage,                     // slots {built_in_site}
-    usage_unattended,          // slots {built_in_site}
-    built_in_site,             // slots {site}
+    usage,             // slots {built_in_site}
+    usage_unattended,  // slots {built_in_site}
+    built_in_site,     // slots {site}
     no_built_in_site,
-    version,                   // slots {version}
-    site_refused,              // slots {address} {origin} {reason}
-    settings_site_refused,     // slots {file} {line_number} {line} {reason}
+    version,                // slots {version}
+    site_refused,           // slots {address} {origin} {reason}
+    settings_site_refused,  // slots {file} {line_number} {line} {reason}
     site_not_https,
     site_user_info,
     site_path,
     site_bad_host,
     site_bad_port,
-    option_value_missing,      // slots {option}
-    bad_choice,                // slots {option} {value} {choices}
-    unknown_argument,          // slots {argument}
+    site_control_character,
+    settings_not_text,     // slots {file}
+    settings_site_twice,   // slots {file} {first} {second}
+    pages_refused,         // slots {value}
+    option_value_missing,  // slots {option}
+    bad_choice,            // slots {option} {value} {choices}
+    unknown_argument,      // slots {argument}
     count
 };
 

@@ -1,6 +1,8 @@
 #include "output/xl_binding.h"
 
 #include "output/xl_functions.h"
+#include "platform/atomic_file.h"
+#include "platform/file_path.h"
 #include "text/code_page.h"
 #include "text/split.h"
 #include "text/text_search.h"
@@ -16,10 +18,9 @@ const char16_t* wide_or_null(const std::optional<std::u16string>& wide) {
 }
 
 // The extension of the path's last component, as the platform finds it: from its last dot.
-bool has_extension(std::string_view path) {
-    const size_t last_separator = path.find_last_of("/\\");
-    const std::string_view last = last_separator == std::string_view::npos ? path : path.substr(last_separator + 1);
-    return last.find('.') != std::string_view::npos;
+bool has_extension(const std::filesystem::path& path) {
+    return path.filename().native().find(std::filesystem::path::value_type('.')) !=
+           std::filesystem::path::string_type::npos;
 }
 
 int column_of(const XlFunctions& f, XlHandle sheet, std::string_view address) {
@@ -97,16 +98,28 @@ XlSheet XlBook::get_sheet(int index) const {
     return {library_, as_handle(library_->book_get_sheet(as_pointer(handle_), index)), handle_};
 }
 
-int XlBook::save(std::string_view path) {
+int XlBook::save(const std::filesystem::path& path) {
+    last_save_error_ = std::make_error_code(std::errc::io_error);
     if (!holds_book()) return 0;
     if (sheet_count() == 0) {
         std::string first = "Sheet1";
         add_sheet(first);
     }
-    std::string full_path(path);
+    std::filesystem::path full_path(path);
     if (!has_extension(full_path)) full_path += kind_ == XlBookKind::binary ? ".xls" : ".xlsx";
-    const auto wide = text_to_wide(full_path);
-    return library_->book_save(as_pointer(handle_), wide_or_null(wide));
+    const std::optional<std::u16string> wide = utf16_of(full_path);
+    if (!wide) {
+        last_save_error_ = std::make_error_code(std::errc::illegal_byte_sequence);
+        return 0;
+    }
+    set_last_system_error({});
+    const int answer = library_->book_save(as_pointer(handle_), wide->c_str());
+    // The library tells why it failed as a C library does: in the thread's last error.
+    const std::error_code cause = last_system_error();
+    last_save_error_ = answer != 0 ? std::error_code()
+                       : cause     ? cause
+                                   : std::make_error_code(std::errc::io_error);
+    return answer;
 }
 
 // A book exists only when the library loaded, so a sheet's calls find the functions there.

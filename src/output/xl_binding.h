@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "output/xl_library.h"
@@ -70,12 +72,15 @@ public:
     XlSheet get_sheet(int index) const;
     // Adds "Sheet1" to a book without sheets, and ".xlsx" (".xls") to a path without an
     // extension. The library's answer: nonzero when written.
-    int save(std::string_view path);
+    int save(const std::filesystem::path& path);
+    // Why the last save failed (the disk is full, say); none after one that worked.
+    std::error_code last_save_error() const { return last_save_error_; }
 
-private:
+  private:
     const XlFunctions* library_ = nullptr;
     XlHandle handle_ = 0;
     XlBookKind kind_ = XlBookKind::binary;
+    std::error_code last_save_error_;
 };
 
 // Code-page-936 text as zero-terminated UTF-16, and back.

@@ -3,7 +3,7 @@
 #include "output/output_folder.h"
 #include "output/user_texts.h"
 #include "output/xl_functions.h"
-#include "platform/file_path.h"
+#include "platform/folder_lock.h"
 #include "platform/program_files.h"
 
 namespace strevo {
@@ -53,15 +53,16 @@ XlLibrary XlLibrary::load(const std::filesystem::path& file) {
 
 XlLibrary XlLibrary::load_program_copy(const LibraryFile& file) {
     restore_library(file);
-    XlLibrary found = load(path_from_text(file.path));
+    XlLibrary found = load(file.path);
     if (!found.library_.loaded()) found = load(std::filesystem::path(library_file_name()));
     return found;
 }
 
 void restore_library(const LibraryFile& file) {
     std::error_code error;
-    if (file.image.empty() || std::filesystem::exists(path_from_text(file.path), error)) return;
-    write_whole_file(file.path, file.image);
+    if (file.image.empty() || std::filesystem::exists(file.path, error)) return;
+    const FolderLock turn(file.path.parent_path());
+    if (!std::filesystem::exists(file.path, error)) write_whole_file(file.path, file.image);
 }
 
 }  // namespace strevo

@@ -29,7 +29,7 @@ struct XlLoadError {
 // put the file back should it have gone (another copy of the program that ended meanwhile
 // removes it). Without an image the file is taken as it is.
 struct LibraryFile {
-    std::string path;  // code page 936
+    std::filesystem::path path;
     std::string_view image;
 };
 
@@ -57,7 +57,8 @@ class XlLibrary {
     std::optional<XlLoadError> error_;
 };
 
-// Writes the image to the path when no file is there; a file that is there is left alone.
+// Writes the image to the path when no file is there; a file that is there is left alone. It
+// takes its folder's turn for that, as the program does when it places its files.
 void restore_library(const LibraryFile& file);
 
 }  // namespace strevo

@@ -2,9 +2,10 @@
 // the running program holds open.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <filesystem>
 #include <vector>
+
+#include "platform/folder_lock.h"
 
 namespace strevo {
 
@@ -12,7 +13,12 @@ namespace strevo {
 // detached from the program: it goes on after the program has ended and no signal or
 // console of the program reaches it. Hidden: no window or terminal, output discarded.
 // On Windows the script runs in its own folder, so file names of that folder can be passed
-// as arguments whatever the folder is called. Texts are code page 936. True when started.
-bool start_detached_script(std::string_view script, const std::vector<std::string>& arguments, bool hidden);
+// as arguments whatever the folder is called. True when started.
+//
+// Given a held folder lock, the script takes it over: the folder's turn is the script's
+// until it ends, and no longer the caller's.
+bool start_detached_script(const std::filesystem::path& script,
+                           const std::vector<std::filesystem::path>& arguments, bool hidden,
+                           FolderLock* handed_over = nullptr);
 
 }  // namespace strevo

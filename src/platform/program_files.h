@@ -2,6 +2,7 @@
 // script that deletes it (and then itself) once the program has ended.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,10 @@ std::string_view library_file_name();
 // "del.sh" / "del.bat".
 std::string_view cleanup_script_name();
 
-// The script's text, for the library file at library_path (a code-page-936 text).
-std::string cleanup_script_body(std::string_view library_path);
+// The script's bytes, for the library file at library_path.
+std::string cleanup_script_body(const std::filesystem::path& library_path);
 // What the script is started with, for that library file.
-std::vector<std::string> cleanup_script_arguments(std::string_view library_path);
+std::vector<std::filesystem::path> cleanup_script_arguments(
+    const std::filesystem::path& library_path);
 
 }  // namespace strevo

@@ -2,12 +2,12 @@
 // and its output in.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 namespace strevo {
 
-// The folder of the running program, as a code-page-936 text without a trailing
-// separator; "." when the system does not say.
-std::string run_directory();
+// The folder of the running program as the system names it (UTF-8 on Linux, UTF-16 on
+// Windows), whatever characters it holds; "." when the system does not say.
+std::filesystem::path run_directory();
 
 }  // namespace strevo

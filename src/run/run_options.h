@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "net/host_policy.h"
@@ -25,8 +26,8 @@ struct RunTimings {
 struct RunOptions {
     // "https://host[:port]" of the search site; empty when none is set.
     std::string search_base;
-    // The folder the files go to, ending with a separator.
-    std::string output_folder;
+    // The folder the files go to.
+    std::filesystem::path output_folder;
     LibraryFile library;
     // Transfers at once, in all and at first to one host and port.
     TransferLimits limits;

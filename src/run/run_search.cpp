@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/web_request.h"
+#include "output/file_failures.h"
 #include "output/output_folder.h"
 #include "output/run_output.h"
 #include "output/run_report.h"
@@ -186,38 +187,35 @@ void keep_best_per_channel(Walk& walk, int best) {
     walk.kept.keep_only(choice.chosen);
 }
 
-// Whole or not at all, like the other files; the paths it could not write.
-std::vector<std::string> save_report(const OutputPaths& paths, const Walk& walk) {
-    if (write_whole_file(paths.report, report_file_text(walk.report, walk.measured))) return {};
-    return {paths.report};
-}
-
-RunOutcome tell_unwritten(RunView& view, const std::vector<std::string>& failed) {
-    std::string message = user_text(UserText::cannot_write_files);
-    for (const auto& path : failed) message += "\r\n" + path;
+RunOutcome tell_unwritten(RunView& view, const FileFailure& failure) {
     view.set_status(user_text(UserText::save_failed));
-    show_error(view, message);
+    show_error(view, unsaved_files_message(failure));
     return RunOutcome::files_not_written;
 }
 
 // The end of a run: the output folder, then either the message that nothing was kept or
-// the files and the completion text. The report is written either way: it says why.
-// Files that cannot be written are reported, never passed over.
+// the files and the completion text. The report is written either way: it says why. The
+// files go in as one set, all of them or none; one that cannot be written is reported,
+// never passed over.
 RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, const Walk& walk) {
-    const std::string& folder = options.output_folder;
+    const std::filesystem::path& folder = options.output_folder;
     if (!folder_exists(folder)) create_folder_path(folder);
     const std::string keyword = safe_keyword(view.keyword());
+    const std::string report_text = report_file_text(walk.report, walk.measured);
 
     if (output.list_text().empty()) {
-        const std::vector<std::string> failed = save_report(output_paths(folder, keyword, view.check_validity()), walk);
+        const OutputPaths paths = output_paths(folder, keyword, view.check_validity());
+        const SetFile report_alone[] = {{paths.report, [&](const std::filesystem::path& temporary) {
+                                             return write_new_file(temporary, report_text);
+                                         }}};
+        const std::optional<FileFailure> failure = save_as_one_set(report_alone);
         stop(view, RunOutcome::nothing_kept, user_text(UserText::nothing_kept), MessageIcon::information);
-        return failed.empty() ? RunOutcome::nothing_kept : tell_unwritten(view, failed);
+        return failure ? tell_unwritten(view, *failure) : RunOutcome::nothing_kept;
     }
 
     const OutputPaths paths = output_paths(folder, keyword, view.check_validity());
-    std::vector<std::string> failed = output.save(paths);
-    for (std::string& path : save_report(paths, walk)) failed.push_back(std::move(path));
-    if (!failed.empty()) return tell_unwritten(view, failed);
+    if (const std::optional<FileFailure> failure = output.save(paths, report_text))
+        return tell_unwritten(view, *failure);
     view.set_status(user_text(UserText::done));
     return RunOutcome::files_written;
 }

@@ -173,13 +173,25 @@ int xlBookSaveW(BookHandle handle, const XlChar* path) {
     const Book* book = book_of(handle);
     if (book == nullptr || path == nullptr || *path == 0) return 0;
     // A failed save keeps an older file. libxlsxwriter takes UTF-8 names on every system.
+    // Why a save failed is the thread's last system error when it returns, as a C library
+    // tells it: the program names a full disk as such.
     const std::string target = utf8_of(path);
     const auto written = [&](const std::filesystem::path& temporary) {
         const std::u8string name = temporary.u8string();
+        strevo::set_last_system_error({});
         if (write_xlsx(*book, std::string(name.begin(), name.end()))) return std::error_code();
-        return std::make_error_code(std::errc::io_error);
+        const std::error_code cause = strevo::last_system_error();
+        return cause ? cause : std::make_error_code(std::errc::io_error);
     };
-    return strevo::replace_file(std::filesystem::path(std::u8string(target.begin(), target.end())), written) ? 0 : 1;
+    std::error_code error;
+    try {
+        error = strevo::replace_file(
+            std::filesystem::path(std::u8string(target.begin(), target.end())), written);
+    } catch (const std::exception&) {  // nothing is thrown into the program that calls
+        error = std::make_error_code(std::errc::io_error);
+    }
+    strevo::set_last_system_error(error);
+    return error ? 0 : 1;
 }
 
 void xlSheetAddrToRowColW(SheetHandle handle, const XlChar* address, int* row, int* col,

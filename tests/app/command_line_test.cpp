@@ -97,12 +97,11 @@ TEST(SettingsFile, TheSiteLineIsFoundHoweverTheFileIsWritten) {
         std::string site;  // empty: the built-in site is used
     };
     const Case cases[] = {
-        {"", ""},                                                              // an empty file
+        {"", ""},  // an empty file
         {"# site=https://commented.example\r\n", ""},
-        {"site=\r\n", ""},                                                     // an empty line means none
-        {"\xEF\xBB\xBFsite=https://bom.example\r\n", "https://bom.example"},   // a byte-order mark
+        {"site=\r\n", ""},  // an empty line means none
+        {"\xEF\xBB\xBFsite=https://bom.example\r\n", "https://bom.example"},  // a byte-order mark
         {"; Strevo\r\n\r\n  SITE = https://crlf.example:8443  \r\n", "https://crlf.example:8443"},
-        {"site=https://first.example\nsite=https://last.example", "https://last.example"},
         {"[strevo]\nsites=https://x.example\nsite=https://[::1]:8443/\n", "https://[::1]:8443"},
     };
     for (const auto& c : cases) {
@@ -115,7 +114,7 @@ TEST(SettingsFile, TheSiteLineIsFoundHoweverTheFileIsWritten) {
 
 // The file the packages carry sets no site until its example line is taken up.
 TEST(SettingsFile, TheShippedFileSetsNothingUntilItsExampleIsUncommented) {
-    EXPECT_EQ(site_setting(shipped_settings), std::nullopt);
+    EXPECT_EQ(site_setting(shipped_settings).line, std::nullopt);
     std::string edited(shipped_settings);
     edited.replace(edited.find("; site="), 2, "");
     const StartChoice choice = read({}, std::nullopt, edited);
@@ -130,6 +129,69 @@ TEST(SettingsFile, ABadSiteLineIsRefusedWithTheLineAndTheReason) {
               "strevo.ini 第 2 行的搜索网站地址不可用：\r\nsite = http://example.com/iptv\r\n地址必须以 https:// 开头。");
 }
 
+// strevo.ini as Notepad saves it in any of its encodings is read; what is no text, or says
+// two things at once, is refused with the reason rather than quietly passed over.
+TEST(SettingsFile, EncodingsAndOdditiesAreReadOrRefusedWithTheReason) {
+    const auto utf16 = [](std::u16string_view text, bool big_endian) {
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += big_endian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    struct Case {
+        std::string file;
+        std::string site;  // what is searched; empty: refused with `told`
+        std::string told;  // UTF-8, the whole message
+    };
+    const Case cases[] = {
+        {utf16(u"; 设置\r\nsite=https://utf16.example\r\n", false), "https://utf16.example", ""},
+        {utf16(u"site=https://[::1]:8443\n", true), "https://[::1]:8443", ""},
+        {gbk("; 搜索网站\r\nsite=https://gbk.example\r\n"), "",
+         "strevo.ini 既不是 UTF-8 也不是 UTF-16 文本，软件无法读取。\r\n请用记事本打开它，另存为 "
+         "UTF-8 后再打开软件。"},
+        {utf16(u"site=x", false).substr(0, 5), "",  // cut in the middle of a character
+         "strevo.ini 既不是 UTF-8 也不是 UTF-16 文本，软件无法读取。\r\n请用记事本打开它，另存为 "
+         "UTF-8 后再打开软件。"},
+        {std::string("site=https://example.com:8443\0x\n", 32), "",
+         "strevo.ini 第 1 行的搜索网站地址不可用：\r\nsite=https://example.com:8443\\x00x\r\n"
+         "地址里不能有控制字符（上面以 \\x 加两位十六进制数显示）。"},
+        {"site=https://a.example\t.b\r\n", "",
+         "strevo.ini 第 1 行的搜索网站地址不可用：\r\nsite=https://a.example\\x09.b\r\n"
+         "地址里不能有控制字符（上面以 \\x 加两位十六进制数显示）。"},
+        {"site=https://first.example\n# site=https://comment.example\nSITE = "
+         "https://second.example\n",
+         "", "strevo.ini 的第 1 行和第 3 行都设置了搜索网站（site=），只能保留一行。"},
+        {"site=\nsite=https://second.example\n", "",
+         "strevo.ini 的第 1 行和第 2 行都设置了搜索网站（site=），只能保留一行。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site + c.told);
+        const StartChoice choice = read({}, std::nullopt, c.file);
+        if (!c.site.empty()) {
+            EXPECT_EQ(choice.action, StartAction::run) << text_to_utf8(choice.message);
+            EXPECT_EQ(choice.search_base, c.site);
+        } else {
+            EXPECT_EQ(choice.action, StartAction::refuse);
+            EXPECT_EQ(text_to_utf8(choice.message), c.told);
+        }
+    }
+}
+
+// A strevo.ini that is there but cannot be read (a folder of that name) is told as the
+// program's own file it cannot read, once the file is needed.
+TEST(SettingsFile, AnUnreadableFileIsToldWhenTheSiteWouldComeFromIt) {
+    const StartSettings settings{.settings_file_problem = "cannot be read",
+                                 .built_in_site = "https://b.example"};
+    const StartChoice needed = read_command_line({}, settings);
+    EXPECT_EQ(needed.action, StartAction::unreadable_settings);
+    EXPECT_EQ(needed.message, "cannot be read");
+    const std::vector<std::string> site = {"--site", "https://a.example"};
+    EXPECT_EQ(read_command_line(site, settings).action, StartAction::run);
+}
+
 // Without a site built in, no site is set at all until the user sets one.
 TEST(CommandLine, WithoutABuiltInSiteNoSiteIsSet) {
     const StartChoice choice = read_command_line({}, {.built_in_site = ""});
@@ -138,16 +200,17 @@ TEST(CommandLine, WithoutABuiltInSiteNoSiteIsSet) {
 }
 
 TEST(CommandLine, TheUnattendedProgramTakesEveryWindowSetting) {
-    const std::vector<std::string> arguments = {"--keyword", "卫视", "--pages=5", "--family", "ipv6", "--check",
-                                                "--order", "time", "--out", "/tmp/输出", "--site", "https://a.example"};
+    const std::vector<std::string> arguments = {
+        "--keyword", "卫视", "--pages=05", "--family",  "ipv6",   "--check",
+        "--order",   "time", "--out",      "/tmp/输出", "--site", "https://a.example"};
     const StartChoice choice = read(arguments, std::nullopt, std::nullopt, ProgramKind::unattended);
     ASSERT_EQ(choice.action, StartAction::run) << text_to_utf8(choice.message);
     EXPECT_EQ(choice.search.keyword, gbk("卫视"));
-    EXPECT_EQ(choice.search.pages, "5");
+    EXPECT_EQ(choice.search.pages, "05");
     EXPECT_EQ(choice.search.family, FamilyRule::ipv6_only);
     EXPECT_TRUE(choice.search.check);
     EXPECT_EQ(choice.search.order, SortRule::by_time);
-    EXPECT_EQ(choice.search.output_folder, gbk("/tmp/输出"));
+    EXPECT_EQ(choice.search.output_folder, std::filesystem::path(u8"/tmp/输出"));
     EXPECT_EQ(choice.search_base, "https://a.example");
 
     const SearchRequest defaults = read({}, std::nullopt, std::nullopt, ProgramKind::unattended).search;
@@ -156,7 +219,7 @@ TEST(CommandLine, TheUnattendedProgramTakesEveryWindowSetting) {
     EXPECT_EQ(defaults.family, FamilyRule::all);
     EXPECT_FALSE(defaults.check);
     EXPECT_EQ(defaults.order, SortRule::by_address);
-    EXPECT_EQ(defaults.output_folder, "");
+    EXPECT_EQ(defaults.output_folder, std::filesystem::path());
 
     // The window takes none of them.
     EXPECT_EQ(read({"--keyword", "x"}).action, StartAction::refuse);
@@ -169,17 +232,34 @@ TEST(CommandLine, RefusesWithAMessageThatNamesWhatWasWrong) {
         std::string told;  // UTF-8, part of the message
     };
     const Case cases[] = {
-        {{"--site", "http://example.com"}, std::nullopt, "http://example.com（来自 --site）\r\n地址必须以 https:// 开头。"},
-        {{"--site=https://example.com/path"}, std::nullopt, "https://example.com/path（来自 --site）"},
+        {{"--site", "http://example.com"},
+         std::nullopt,
+         "http://example.com（来自 --site）\r\n地址必须以 https:// 开头。"},
+        {{"--site=https://example.com/path"},
+         std::nullopt,
+         "https://example.com/path（来自 --site）"},
         {{}, "https://user@example.com", "https://user@example.com（来自 STREVO_SITE）"},
         {{"--site"}, std::nullopt, "--site 后面缺少值"},
         {{"--sit", "https://example.com"}, std::nullopt, "无法识别的参数：--sit"},
         {{"extra"}, "https://example.com", "无法识别的参数：extra"},
         {{"-platform", "offscreen"}, std::nullopt, "无法识别的参数：-platform"},
         {{"--family", "v6"}, std::nullopt, "--family 不接受 v6，只能是 all|ipv6|ipv4。"},
-        {{"--order=name"}, std::nullopt, "--order 不接受 name，只能是 address|station|time|resolution。"},
+        {{"--order=name"},
+         std::nullopt,
+         "--order 不接受 name，只能是 address|station|time|resolution。"},
         {{"--keyword"}, std::nullopt, "--keyword 后面缺少值"},
         {{"--check=yes"}, std::nullopt, "无法识别的参数：--check=yes"},
+        // A number of pages the window would turn into a run of nothing.
+        {{"--pages", "abc"}, std::nullopt, "--pages 只接受从 1 起的整数，不接受 abc。"},
+        {{"--pages", "0"}, std::nullopt, "--pages 只接受从 1 起的整数，不接受 0。"},
+        {{"--pages=-5"}, std::nullopt, "--pages 只接受从 1 起的整数，不接受 -5。"},
+        {{"--pages", ""}, std::nullopt, "--pages 只接受从 1 起的整数，不接受 。"},
+        {{"--pages", "2.5"}, std::nullopt, "不接受 2.5。"},
+        {{"--pages", "+3"}, std::nullopt, "不接受 +3。"},
+        {{"--pages", "99999999999"}, std::nullopt, "不接受 99999999999。"},
+        {{"--site", "https://example.com:8443\n"},
+         std::nullopt,
+         "https://example.com:8443\\x0A（来自 --site）\r\n地址里不能有控制字符"},
     };
     for (const auto& c : cases) {
         const StartChoice choice = read(c.arguments, c.variable, std::nullopt, ProgramKind::unattended);

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <set>
 #include <thread>
 
+#include "demo_site.h"
 #include "platform/file_path.h"
 #include "platform/program_files.h"
 #include "platform/run_directory.h"
-#include "demo_site.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/search_site.h"
@@ -30,7 +32,7 @@ class Unattended : public testing::Test {
         fs::remove_all(folder);
         fs::create_directories(folder);
         program = folder / STREVO_CLI_NAME;
-        fs::copy_file(path_from_text(run_directory() + "/" + STREVO_CLI_NAME), program);
+        fs::copy_file(run_directory() / STREVO_CLI_NAME, program);
     }
     void TearDown() override { test::remove_when_released(folder); }
 
@@ -38,6 +40,12 @@ class Unattended : public testing::Test {
         return test::run_child({.program = test::utf8_of(program),
                                 .arguments = std::move(arguments),
                                 .environment = {{"STREVO_SITE", ""}}});
+    }
+    static std::set<std::string> names_in(const fs::path& where) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where))
+            names.insert(test::utf8_of(entry.path().filename()));
+        return names;
     }
     std::string list(const std::string& name) const {
         return test::read_file(folder / test::utf8_path("整理好的直播源/" + name));
@@ -70,6 +78,18 @@ TEST_F(Unattended, WritesTheFilesAndTellsEachStatusOnStandardError) {
 TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
     ASSERT_EQ(run({"--site", site.base()}).exit_code, exit_files_written);
     const std::string earlier = list("TXT直播源_CCTV_未检测.txt");
+    // A number of pages that the window would turn into a run of nothing is refused before
+    // the site is asked: the report of the earlier run stays.
+    const std::string earlier_report = list("报告_CCTV_未检测.csv");
+    const int page_requests = site.page_requests();
+    for (const std::string pages : {"abc", "0", "-5"}) {
+        const test::ChildResult result = run({"--site", site.base(), "--pages", pages});
+        EXPECT_EQ(result.exit_code, exit_refused_arguments) << pages;
+        EXPECT_THAT(result.err, testing::HasSubstr(test::terminal_bytes(
+                                    "--pages 只接受从 1 起的整数，不接受 " + pages)));
+    }
+    EXPECT_EQ(site.page_requests(), page_requests);
+    EXPECT_EQ(list("报告_CCTV_未检测.csv"), earlier_report);
     std::ofstream(folder / "a file") << "not a folder";
     test::SearchSite empty({});
     const std::string closed = "https://127.0.0.1:" + std::to_string(test::refused_port());
@@ -106,6 +126,67 @@ TEST_F(Unattended, ReachesASiteGivenAsAnIPv6Address) {
     const test::ChildResult result = run({"--site", demo.base(), "--pages", "1"});
     EXPECT_EQ(result.exit_code, exit_files_written) << result.err;
     EXPECT_THAT(list("TXT直播源_CCTV_未检测.txt"), testing::StartsWith("CCTV"));
+}
+
+// The program's folder and --out may be called anything the system takes, also with
+// characters code page 936 lacks: the files land where they were asked to, and nowhere else.
+// The program of each folder writes into a folder of the same name inside it.
+TEST_F(Unattended, AnyFolderNameServesAsTheProgramsFolderAndAsTheOutput) {
+    const std::vector<std::string> names = {"tv📺", "한국", "Ørsted", "a name 中文"};
+    // Every copy is made before any starts: a child started meanwhile would hold a copy that
+    // is still being written, which then cannot be run.
+    for (const std::string& name : names) {
+        const fs::path place = folder / "places" / test::utf8_path(name);
+        fs::create_directories(place);
+        fs::copy_file(program, place / STREVO_CLI_NAME);
+    }
+    std::vector<std::future<test::ChildResult>> runs;
+    for (const std::string& name : names) {
+        const fs::path place = folder / "places" / test::utf8_path(name);
+        runs.push_back(std::async(std::launch::async, [this, place, name] {
+            return test::run_child({.program = test::utf8_of(place / STREVO_CLI_NAME),
+                                    .arguments = {"--site", site.base(), "--out",
+                                                  test::utf8_of(place / test::utf8_path(name))},
+                                    .environment = {{"STREVO_SITE", ""}}});
+        }));
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const test::ChildResult result = runs[i].get();
+        EXPECT_EQ(result.exit_code, exit_files_written) << result.err;
+        const fs::path place = folder / "places" / test::utf8_path(names[i]);
+        EXPECT_THAT(
+            test::read_file(place / test::utf8_path(names[i] + "/TXT直播源_CCTV_未检测.txt")),
+            testing::HasSubstr("CCTV1," + streams.at("/live/1.m3u8") + "\r\n"));
+        // The program and its output only, once its files are removed.
+        const std::set<std::string> left = {STREVO_CLI_NAME, names[i]};
+        for (int wait = 0; wait < 200 && names_in(place) != left; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        EXPECT_EQ(names_in(place), left);
+    }
+    EXPECT_EQ(names_in(folder / "places"), std::set<std::string>(names.begin(), names.end()));
+}
+
+// What lies beside the program where its own files belong (a folder called strevo.ini or
+// libxl.so) is told with the file and the cause, exit code 1, and nothing is left behind.
+TEST_F(Unattended, AFolderWhereTheProgramsFilesBelongIsToldNotAnAbort) {
+    const std::string library(library_file_name());
+    for (const std::string& name : {std::string("strevo.ini"), library}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(folder / name / "inside");
+        const test::ChildResult result = run({"--keyword", "CCTV"});
+        EXPECT_EQ(result.exit_code, 1) << result.err;
+        EXPECT_THAT(result.err, testing::HasSubstr(name));
+        EXPECT_THAT(result.err,
+                    testing::HasSubstr(test::terminal_bytes("原因：那里有一个同名的文件夹")));
+        for (int i = 0; i < 100 && std::distance(fs::directory_iterator(folder),
+                                                 fs::directory_iterator()) != 2;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                  2);  // the program and the folder
+        fs::remove_all(folder / name);
+    }
 }
 
 TEST(UnattendedExit, EveryOutcomeHasItsOwnCode) {

@@ -4,6 +4,7 @@
 
 #include "fuzz_checks.h"
 #include "output/output_folder.h"
+#include "platform/file_path.h"
 #include "text/code_page.h"
 #include "text/text_search.h"
 
@@ -18,15 +19,16 @@ bool allowed_in_name(char16_t c) {
 
 void check_names(std::string_view keyword, bool checked) {
     const std::string safe = safe_keyword(keyword);
-    const std::string folder = output_folder("/r");
+    const std::filesystem::path folder = output_folder("/r");
     const OutputPaths paths = output_paths(folder, safe, checked);
-    for (const std::string* path : {&paths.workbook, &paths.playlist, &paths.list}) {
-        require(path->starts_with(folder), "files go to the output folder");
-        const std::u16string name = text_to_utf16(std::string_view(*path).substr(folder.size()));
-        require(!name.empty() && name.find(u'\0') == std::u16string::npos, "a name converts whole");
-        for (size_t i = 0; i < name.size(); ++i) {
-            require(allowed_in_name(name[i]), "a file name holds no separator or forbidden character");
-        }
+    for (const std::filesystem::path* path :
+         {&paths.workbook, &paths.playlist, &paths.list, &paths.report}) {
+        require(path->parent_path() == folder, "files go to the output folder");
+        const std::optional<std::u16string> name = utf16_of(path->filename());
+        require(name && !name->empty() && name->find(u'\0') == std::u16string::npos,
+                "a name converts whole");
+        for (const char16_t c : *name)
+            require(allowed_in_name(c), "a file name holds no separator or forbidden character");
     }
 }
 

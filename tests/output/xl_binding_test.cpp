@@ -24,8 +24,6 @@ fs::path fresh_folder(const std::string& name) {
     return folder;
 }
 
-std::string text(const fs::path& path) { return text_from_path(path); }
-
 TEST(XlBook, LifecycleRules) {
     XlBook book(test::built_library());
     EXPECT_TRUE(book.create(XlBookKind::xml));
@@ -36,7 +34,7 @@ TEST(XlBook, LifecycleRules) {
     book.release();
     book.release();
     EXPECT_EQ(book.sheet_count(), 0);
-    EXPECT_EQ(book.save(text(fs::temp_directory_path() / "never.xlsx")), 0);
+    EXPECT_EQ(book.save(fs::temp_directory_path() / "never.xlsx"), 0);
     std::string name = "x";
     EXPECT_EQ(book.add_sheet(name).handle(), 0);
 }
@@ -64,13 +62,15 @@ TEST(XlBook, SaveAddsSheetAndExtension) {
     const fs::path folder = fresh_folder("save");
     XlBook book(test::built_library());
     ASSERT_TRUE(book.create(XlBookKind::xml));
-    EXPECT_NE(book.save(text(folder / "list")), 0);
+    EXPECT_NE(book.save(folder / "list"), 0);
     EXPECT_TRUE(fs::exists(folder / "list.xlsx"));
     EXPECT_EQ(book.sheet_count(), 1);
     EXPECT_EQ(book.sheet_index("Sheet1"), 0);
-    EXPECT_NE(book.save(text(folder / "list.dat")), 0);
+    EXPECT_NE(book.save(folder / "list.dat"), 0);
     EXPECT_TRUE(fs::exists(folder / "list.dat"));
-    EXPECT_EQ(book.save(text(folder / "missing" / "x.xlsx")), 0);
+    EXPECT_EQ(book.last_save_error(), std::error_code());
+    EXPECT_EQ(book.save(folder / "missing" / "x.xlsx"), 0);
+    EXPECT_TRUE(book.last_save_error());  // the cause the library left behind
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     fs::remove_all(folder);
 }
@@ -85,7 +85,7 @@ TEST(XlBook, WithoutALibraryNeverHoldsABook) {
 // removed it), and a file that is there is used as it is.
 TEST(XlLibraryCheck, TheProgramsCopyIsRestoredOnlyWhenGone) {
     const fs::path folder = fresh_folder("restore");
-    const std::string path = text(folder / "copy");
+    const fs::path path = folder / "copy";
     restore_library({path, "image"});
     EXPECT_EQ(test::read_file(folder / "copy"), "image");
     restore_library({path, "another image"});
@@ -93,15 +93,16 @@ TEST(XlLibraryCheck, TheProgramsCopyIsRestoredOnlyWhenGone) {
     fs::remove_all(folder);
 }
 
-// A workbook goes where the output folder is, whatever the folder is called.
-TEST(XlBook, SavesIntoAFolderWithAChineseName) {
-    const fs::path folder = fresh_folder("save") / u8"整理好的直播源 卫视";
+// A workbook goes where the output folder is, whatever the folder is called: also with
+// characters that code page 936 lacks.
+TEST(XlBook, SavesIntoAFolderWhateverItIsCalled) {
+    const fs::path folder = fresh_folder("save") / u8"整理好的直播源 卫视 tv📺 한국 Ørsted";
     fs::create_directories(folder);
     XlBook book(test::built_library());
     ASSERT_TRUE(book.create(XlBookKind::xml));
     std::string name = gbk("直播源数据");
     EXPECT_EQ(book.add_sheet(name).write_str(0, 0, gbk("湖南卫视")), 1);
-    EXPECT_NE(book.save(text(folder) + gbk("/Excel直播源_卫视_已检测.xlsx")), 0);
+    EXPECT_NE(book.save(folder / u8"Excel直播源_卫视_已检测.xlsx"), 0);
     const fs::path saved = folder / u8"Excel直播源_卫视_已检测.xlsx";
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_GT(fs::file_size(saved), 1000u);
@@ -124,7 +125,7 @@ TEST(XlLibraryCheck, NamesWhatIsMissing) {
         {"no_such_library", false, "xlCreateBookCW"},
     };
     for (const auto& c : cases) {
-        const fs::path file = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / c.file;
+        const fs::path file = run_directory() / XL_BUILT_RELATIVE_FOLDER / c.file;
         const XlLibrary library = XlLibrary::load(file);
         const std::optional<XlLoadError>& error = library.error();
         ASSERT_EQ(error.has_value(), c.missing != nullptr) << c.file;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "platform/detached_process.h"
 #include "platform/file_path.h"
+#include "platform/folder_lock.h"
 #include "platform/library.h"
 #include "platform/library_image.h"
 #include "platform/program_files.h"
@@ -39,6 +42,8 @@ const char8_t* const odd_folder_names[] = {
     u8"卫视 list 'q' $HOME",
     u8"%PATH% ^& (x) ; !",
 };
+// And what code page 936 lacks.
+const char8_t* const foreign_folder_names[] = {u8"tv📺 한국 Ørsted"};
 
 TEST_F(PlatformTest, TextsAndPathsNameTheSameFiles) {
     for (const char8_t* name : odd_folder_names) {
@@ -51,13 +56,55 @@ TEST_F(PlatformTest, TextsAndPathsNameTheSameFiles) {
     EXPECT_EQ(text_from_path(fs::path(u8"a\U0001F600")), "a?");  // not in code page 936
 }
 
-TEST(RunDirectory, IsTheFolderOfTheProgramWithoutATrailingSeparator) {
-    const std::string folder = run_directory();
+// Paths given as UTF-8 (the command line) and asked for as UTF-16 (the spreadsheet library)
+// keep every character, also those code page 936 lacks.
+TEST(FilePath, Utf8AndUtf16NamesKeepEveryCharacter) {
+    EXPECT_EQ(path_from_utf8("tv📺/한국 Ørsted"), fs::path(u8"tv📺/한국 Ørsted"));
+    EXPECT_EQ(utf16_of(fs::path(u8"tv📺 한국")), std::u16string(u"tv📺 한국"));
+#ifndef _WIN32
+    EXPECT_EQ(utf16_of(fs::path("a\xFF")), std::nullopt);  // no UTF-16 text names this Linux file
+#endif
+}
+
+// A held file is seen as held by anyone who asks, until it is let go of; a folder's turn is
+// one holder's at a time.
+TEST_F(PlatformTest, HeldFilesAndTurns) {
+    const fs::path file = root / "held";
+    std::ofstream(file) << "x";
+    EXPECT_FALSE(held_elsewhere(file));
+    HeldFile held(file);
+    ASSERT_TRUE(held.held());
+    HeldFile also_held(file);  // another holder, as a second process would be
+    EXPECT_TRUE(also_held.held());
+    EXPECT_TRUE(held_elsewhere(file));
+    held.release();
+    EXPECT_TRUE(held_elsewhere(file));
+    also_held.release();
+    EXPECT_FALSE(held_elsewhere(file));
+    EXPECT_FALSE(held_elsewhere(root / "missing"));
+    EXPECT_FALSE(HeldFile(root / "missing").held());
+
+    std::atomic<bool> first_done{false};
+    std::optional<FolderLock> first(std::in_place, root);
+    ASSERT_TRUE(first->held());
+    std::thread second([&] {
+        const FolderLock turn(root);
+        EXPECT_TRUE(turn.held());
+        EXPECT_TRUE(first_done.load());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the second waits meanwhile
+    first_done = true;
+    first.reset();
+    second.join();
+    EXPECT_FALSE(FolderLock(root / "missing").held());
+}
+
+TEST(RunDirectory, IsTheFolderOfTheProgram) {
+    const fs::path folder = run_directory();
     ASSERT_FALSE(folder.empty());
-    EXPECT_NE(folder.back(), '/');
-    EXPECT_NE(folder.back(), '\\');
+    EXPECT_TRUE(folder.has_filename());
     bool holds_this_program = false;
-    for (const auto& entry : fs::directory_iterator(path_from_text(folder))) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         holds_this_program = holds_this_program || entry.path().stem() == "platform_test";
     }
     EXPECT_TRUE(holds_this_program);
@@ -66,10 +113,10 @@ TEST(RunDirectory, IsTheFolderOfTheProgramWithoutATrailingSeparator) {
 TEST_F(PlatformTest, LibraryLoadsByAbsolutePathAndFindsItsExports) {
     const fs::path folder = root / u8"库 文件夹";
     fs::create_directories(folder);
-    const fs::path built = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
-    fs::copy_file(built, folder / std::string(library_file_name()));
+    const fs::path built = run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
+    fs::copy_file(built, folder / library_file_name());
 
-    const LoadedLibrary library(path_from_text(text_from_path(folder) + "/" + std::string(library_file_name())));
+    const LoadedLibrary library(folder / library_file_name());
     ASSERT_TRUE(library.loaded());
     EXPECT_NE(library.symbol("xlCreateXMLBookCW"), nullptr);
     EXPECT_EQ(library.symbol("xlNoSuchExportW"), nullptr);
@@ -80,7 +127,7 @@ TEST_F(PlatformTest, LibraryLoadsByAbsolutePathAndFindsItsExports) {
 }
 
 TEST(LibraryImage, IsTheBuiltLibraryByteForByte) {
-    const fs::path built = path_from_text(run_directory()) / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
+    const fs::path built = run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
     EXPECT_EQ(std::string(embedded_library_image()), read_file(built));
 }
 
@@ -92,17 +139,18 @@ bool gone_soon(const fs::path& file) {
 // The clean-up script, started detached, removes the library file and then itself, and
 // nothing else, whatever its folder is called.
 TEST_F(PlatformTest, CleanupScriptRemovesTheLibraryAndItself) {
-    for (const char8_t* name : odd_folder_names) {
+    std::vector<const char8_t*> names(std::begin(odd_folder_names), std::end(odd_folder_names));
+    names.insert(names.end(), std::begin(foreign_folder_names), std::end(foreign_folder_names));
+    for (const char8_t* name : names) {
         const fs::path folder = root / name;
         fs::create_directories(folder);
         const fs::path library = folder / std::string(library_file_name());
         const fs::path script = folder / std::string(cleanup_script_name());
         std::ofstream(library) << "library";
         std::ofstream(folder / "keep.txt") << "stays";
-        const std::string library_text = text_from_path(library);
-        std::ofstream(script, std::ios::binary) << cleanup_script_body(library_text);
+        std::ofstream(script, std::ios::binary) << cleanup_script_body(library);
 
-        ASSERT_TRUE(start_detached_script(text_from_path(script), cleanup_script_arguments(library_text), true));
+        ASSERT_TRUE(start_detached_script(script, cleanup_script_arguments(library), true));
         EXPECT_TRUE(gone_soon(library)) << text_to_utf8(text_from_path(folder));
         EXPECT_TRUE(gone_soon(script)) << text_to_utf8(text_from_path(folder));
         EXPECT_EQ(read_file(folder / "keep.txt"), "stays");
@@ -110,9 +158,10 @@ TEST_F(PlatformTest, CleanupScriptRemovesTheLibraryAndItself) {
 }
 
 TEST(ProgramFiles, CleanupScriptIsPlainAscii) {
-    const std::string body = cleanup_script_body(gbk("/运行目录/") + std::string(library_file_name()));
-    const bool holds_path = body.find(text_to_utf8(gbk("运行目录"))) != std::string::npos;
-    const std::vector<std::string> arguments = cleanup_script_arguments(gbk("/运行目录/libxl"));
+    const fs::path library = fs::path(u8"/运行目录") / library_file_name();
+    const std::string body = cleanup_script_body(library);
+    const bool holds_path = body.find("运行目录") != std::string::npos;
+    const std::vector<fs::path> arguments = cleanup_script_arguments(library);
     // The path is either inside the script (a shell reads UTF-8) or its argument (cmd reads
     // a script in the console's code page, so the script itself stays ASCII).
     if (arguments.empty()) {

@@ -29,8 +29,8 @@ class RunFixture : public testing::Test {
     // No pauses: a test that acts during one sets its own.
     RunOptions options(const std::string& search_base) const {
         return {.search_base = search_base,
-                .output_folder = text_from_path(folder) + "/",
-                .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}},
+                .output_folder = folder,
+                .library = {run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME, {}},
                 .timings = {.page_count_pause = std::chrono::milliseconds(0), .step_pause = std::chrono::milliseconds(0)}};
     }
     std::filesystem::path output(const std::string& utf8_name) const { return folder / utf8_path(utf8_name); }

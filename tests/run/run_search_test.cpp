@@ -183,7 +183,7 @@ TEST_F(SearchRun, ALibraryThatCannotBeUsedIsNamedAndEndsTheRun) {
     RunOptions broken = options(site.base());
     // A library that loads but lacks what the binding calls; a missing file would send the
     // search on to the system's, which in a build tree finds the real one.
-    broken.library.path = run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" PARTIAL_XL_NAME;
+    broken.library.path = run_directory() / XL_BUILT_RELATIVE_FOLDER / PARTIAL_XL_NAME;
     EXPECT_EQ(run_search(view, broken), RunOutcome::library_unusable);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].title, gbk("出错了！"));

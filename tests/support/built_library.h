@@ -10,7 +10,7 @@ namespace strevo::test {
 
 inline const XlLibrary& built_library() {
     static const XlLibrary library =
-        XlLibrary::load_program_copy({run_directory() + "/" + std::string(library_file_name()), {}});
+        XlLibrary::load_program_copy({run_directory() / library_file_name(), {}});
     return library;
 }
 

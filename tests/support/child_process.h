@@ -17,8 +17,10 @@ struct Child {
     std::chrono::seconds time_limit{30};  // then it is killed and reported as hung
     // POSIX only: drop root's privileges first, so that permissions hold.
     bool as_nobody = false;
-    // POSIX only: once standard error holds this, the child gets SIGTERM (it waits in a box).
+    // POSIX only: once standard error holds this, the child gets SIGTERM (it waits in a box),
+    // or the signal given.
     std::string stop_when_told;
+    int stop_signal = 0;
 };
 
 struct ChildResult {

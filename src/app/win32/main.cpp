@@ -39,7 +39,7 @@ class Win32Frontend : public Frontend {
         MessageLoop loop(window.handle());
         const InstalledEventLoop installed(loop);
         window.set_run_handler([&] { run_from_window(window.view(), setup); });
-        window.set_closing_handler([&] { end_program(setup.run_dir, 0); });
+        window.set_closing_handler([&] { end_program(0); });
         window.show(show_command_);
         return loop.run();
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/atomic_file.h"
 
@@ -60,7 +61,44 @@ std::error_code write_new_file(const std::filesystem::path& path, std::string_vi
     return file.close();
 }
 
+std::error_code read_whole_file(const std::filesystem::path& path, std::string& content,
+                                size_t limit) {
+    content.clear();
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return last_error();
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error();
+        if (got == 0) return {};
+        if (content.size() + static_cast<size_t>(got) > limit)
+            return std::make_error_code(std::errc::file_too_large);
+        content.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+unsigned long process_number() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+std::error_code last_system_error() {
+    return errno == 0 ? std::error_code() : last_error();
+}
+
+void set_last_system_error(const std::error_code& error) {
+    errno = error ? error.value() : 0;
+}
+
 std::error_code flush_to_disk(const std::filesystem::path& path) { return sync(path, O_RDONLY); }
+
+// A rename puts a file over a file, never over a folder.
+std::error_code can_be_replaced(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(file, error)))
+        return std::make_error_code(std::errc::is_a_directory);
+    return {};
+}
 
 // The rename lasts once the folder that holds both names is on the disk too.
 std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to) {

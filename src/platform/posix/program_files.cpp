@@ -1,7 +1,5 @@
 #include "platform/program_files.h"
 
-#include "platform/file_path.h"
-
 namespace strevo {
 namespace {
 
@@ -23,12 +21,14 @@ std::string shell_quoted(std::string_view text) {
 std::string_view library_file_name() { return "libxl.so"; }
 std::string_view cleanup_script_name() { return "del.sh"; }
 
-// The script runs in the file system's encoding, UTF-8, with the path quoted for the shell,
-// so blanks, quotes and $ in the folder's name are safe.
-std::string cleanup_script_body(std::string_view library_path) {
-    return "rm -f -- " + shell_quoted(path_from_text(library_path).string()) + "\n\nrm -f -- \"$0\"\n";
+// The path goes into the script byte for byte as the file system has it, quoted for the
+// shell, so blanks, quotes and $ in the folder's name are safe.
+std::string cleanup_script_body(const std::filesystem::path& library_path) {
+    return "rm -f -- " + shell_quoted(library_path.native()) + "\n\nrm -f -- \"$0\"\n";
 }
 
-std::vector<std::string> cleanup_script_arguments(std::string_view) { return {}; }
+std::vector<std::filesystem::path> cleanup_script_arguments(const std::filesystem::path&) {
+    return {};
+}
 
 }  // namespace strevo

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/atomic_file.h"
 
@@ -55,10 +56,76 @@ std::error_code write_new_file(const std::filesystem::path& path, std::string_vi
     return {};
 }
 
+std::error_code read_whole_file(const std::filesystem::path& path, std::string& content,
+                                size_t limit) {
+    content.clear();
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    const FileHandle file(handle);
+    char buffer[65536];
+    while (true) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return last_error();
+        if (got == 0) return {};
+        if (content.size() + got > limit) return std::make_error_code(std::errc::file_too_large);
+        content.append(buffer, got);
+    }
+}
+
+unsigned long process_number() {
+    return GetCurrentProcessId();
+}
+
+std::error_code last_system_error() {
+    const DWORD error = GetLastError();
+    return error == 0 ? std::error_code()
+                      : std::error_code(static_cast<int>(error), std::system_category());
+}
+
+// A cause the C library gave (errno) is told as the system's own code for the same cause.
+void set_last_system_error(const std::error_code& error) {
+    if (!error) {
+        SetLastError(0);
+    } else if (error.category() == std::system_category()) {
+        SetLastError(static_cast<DWORD>(error.value()));
+    } else {
+        switch (kind_of_failure(error)) {
+            case WriteFailure::disk_full:
+                SetLastError(ERROR_DISK_FULL);
+                break;
+            case WriteFailure::no_permission:
+                SetLastError(ERROR_ACCESS_DENIED);
+                break;
+            case WriteFailure::other:
+                SetLastError(ERROR_WRITE_FAULT);
+                break;
+        }
+    }
+}
+
 std::error_code flush_to_disk(const std::filesystem::path& path) {
     const FileHandle file = open_for_writing(path, OPEN_EXISTING);
     if (!file) return last_error();
     return FlushFileBuffers(file.get()) ? std::error_code() : last_error();
+}
+
+// A folder, a read-only file and a file another program holds open without sharing its
+// removal (a workbook open in a spreadsheet program) cannot be replaced.
+std::error_code can_be_replaced(const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::make_error_code(std::errc::is_a_directory);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return {static_cast<int>(ERROR_ACCESS_DENIED), std::system_category()};
+    HANDLE handle =
+        CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    CloseHandle(handle);
+    return {};
 }
 
 // Write-through: the move has reached the disk when the call returns.

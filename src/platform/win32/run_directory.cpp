@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
-#include "platform/file_path.h"
+#include <string>
 
 namespace strevo {
 
-std::string run_directory() {
+std::filesystem::path run_directory() {
     // A path may be longer than MAX_PATH; grow until the whole name fits.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -20,7 +18,8 @@ std::string run_directory() {
         }
         name.resize(name.size() * 2);
     }
-    return text_from_path(std::filesystem::path(name).parent_path());
+    const std::filesystem::path program(name);
+    return program.has_parent_path() ? program.parent_path() : std::filesystem::path(".");
 }
 
 }  // namespace strevo

@@ -1,5 +1,5 @@
 // What only a POSIX system can show the tests: a folder the program may not write to, and a
-// file system that fills up while the program places its files.
+// file system that fills up while the program places its files or saves a run's files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include "platform/run_directory.h"
 #include "support/child_process.h"
 #include "support/read_file.h"
+#include "support/search_site.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -28,7 +29,7 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
     const fs::path folder = fs::temp_directory_path() / ("strevo_read_only_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(run_directory() + "/" STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
+    fs::copy_file(run_directory() / STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
     fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     // Root writes anywhere: the program runs as nobody.
@@ -48,7 +49,7 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
 // tmpfs in a mount namespace of the test's own.
 TEST(RunFolder, AFullDiskIsNamedAndNothingIsLeftBehind) {
     if (::system("unshare -Urm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and mount namespaces here";
-    const fs::path program = run_directory() + "/" STREVO_CLI_NAME;
+    const fs::path program = run_directory() / STREVO_CLI_NAME;
     const auto room = fs::file_size(program) + 64 * 1024;  // the script fits, the library does not
     const std::string script =
         "set -e; dir=/tmp/strevo-full-disk-$$; mkdir -p $dir; mount -t tmpfs -o size=" + std::to_string(room) +
@@ -58,6 +59,49 @@ TEST(RunFolder, AFullDiskIsNamedAndNothingIsLeftBehind) {
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_THAT(run.err, testing::HasSubstr("/libxl.so\n原因：磁盘已满"));
     EXPECT_THAT(run.err, testing::EndsWith("\n" STREVO_CLI_NAME "\n"));  // the program alone is left
+}
+
+// A disk that fills up while a run saves its files: the box names the file and 磁盘已满, the
+// exit code is 6, every file of the earlier run is as it was, and no temporary file is left.
+// The output folder is on a small tmpfs that the earlier run's files leave little room on.
+TEST(OutputFolder, ADiskThatFillsUpDuringTheSaveKeepsTheEarlierSetWhole) {
+    if (::system("unshare -Urm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    test::StreamServer streams;
+    test::SearchSite earlier(
+        {{"CCTV1", streams.at("/live/1.m3u8")}, {"CCTV2", streams.at("/live/2.m3u8")}});
+    std::vector<test::SiteResult> many;
+    for (int i = 1; i <= 300; ++i) {
+        many.push_back({"CCTV" + std::to_string(i) + " 高清频道",
+                        streams.at("/live/" + std::to_string(i) + ".m3u8")});
+    }
+    test::SearchSite later(many);
+    const fs::path program = run_directory() / STREVO_CLI_NAME;
+    // About 20 KB are left after the earlier set: the new workbook fits, the rest does not.
+    const std::string script =
+        "set -e; dir=/tmp/strevo-full-set-$$; mkdir -p $dir/disk; cp '" + program.string() +
+        "' $dir/; mount -t tmpfs -o size=512k tmpfs $dir/disk; cli=$dir/" STREVO_CLI_NAME
+        "; STREVO_SITE= $cli --site " +
+        earlier.base() +
+        " --out $dir/disk/out >/dev/null 2>&1;"
+        " (cd $dir/disk/out && md5sum -- * > $dir/before);"
+        " room=$(df -B1 --output=avail $dir/disk | tail -n 1); head -c $((room - 20480)) /dev/zero "
+        "> $dir/disk/filler;"
+        " status=0; STREVO_SITE= $cli --site " +
+        later.base() +
+        " --out $dir/disk/out || status=$?;"
+        " (cd $dir/disk/out && md5sum -c --quiet $dir/before) >&2 && echo 'earlier files kept' >&2;"
+        " echo left: $(ls -A $dir/disk/out) >&2; exit $status";
+    const test::ChildResult run =
+        test::run_child({.program = "/usr/bin/unshare", .arguments = {"-Urm", "sh", "-c", script}});
+    EXPECT_EQ(run.exit_code, 6) << run.err;
+    EXPECT_THAT(
+        run.err,
+        testing::HasSubstr("\n原因：磁盘已满\n这次搜索的文件都没有保存，之前保存的文件保持原样。"));
+    EXPECT_THAT(run.err, testing::HasSubstr("earlier files kept"));
+    EXPECT_THAT(run.err,
+                testing::HasSubstr("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
+                                   "TXT直播源_CCTV_未检测.txt 报告_CCTV_未检测.csv\n"));
 }
 
 }  // namespace

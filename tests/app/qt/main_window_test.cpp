@@ -182,10 +182,11 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     InstalledEventLoop installed(loop);
 
     MainWindow window;
-    const RunOptions options{.search_base = site.base(),
-                             .output_folder = text_from_path(root / "window") + "/",
-                             .library = {run_directory() + "/" XL_BUILT_RELATIVE_FOLDER "/" XL_BUILT_NAME, {}},
-                             .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
+    const RunOptions options{
+        .search_base = site.base(),
+        .output_folder = root / "window",
+        .library = {run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME, {}},
+        .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
     window.set_run_handler([&] { run_search(window.view(), options); });
     window.show();
     window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
@@ -195,10 +196,10 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     window.按钮_一键取直播源->click();
     EXPECT_EQ(window.标签_工作状态显示->text(), QString::fromUtf8("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。"));
 
-    const test::ChildResult cli = test::run_child(
-        {.program = run_directory() + "/" STREVO_CLI_NAME,
-         .arguments = {"--site", site.base(), "--keyword", "卫视", "--pages", "2", "--order", "time", "--out",
-                       (root / "cli").string()}});
+    const test::ChildResult cli =
+        test::run_child({.program = (run_directory() / STREVO_CLI_NAME).string(),
+                         .arguments = {"--site", site.base(), "--keyword", "卫视", "--pages", "2",
+                                       "--order", "time", "--out", (root / "cli").string()}});
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
     for (const char* name : {"M3U直播源_卫视_未检测.m3u", "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv"}) {
         EXPECT_EQ(test::read_file(root / "window" / name), test::read_file(root / "cli" / name)) << name;

@@ -69,20 +69,19 @@ TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCle
     const fs::path run_dir = fs::temp_directory_path() / ("strevo_close_" + std::to_string(getpid()));
     fs::remove_all(run_dir);
     fs::create_directories(run_dir);
-    const std::string dir = utf8_to_text(run_dir.string());
     EXPECT_EXIT(
         {
             test::RawServer site([](const std::string&) { return std::nullopt; });
             QtEventLoop loop;
             InstalledEventLoop installed(loop);
-            place_program_files(dir);
+            program_files().place(run_dir);
             MainWindow window;
             window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
             const auto clicked = Clock::now();
             // Had the wait not let the window work, this would run only after the stall.
             window.set_closing_handler([&] {
                 if (Clock::now() - clicked > std::chrono::milliseconds(800)) std::_Exit(4);
-                end_program(dir, 0);
+                end_program(0);
             });
             QTimer::singleShot(300, [&] { window.close(); });
             window.按钮_一键取直播源->click();

@@ -63,7 +63,7 @@ ChildResult run_child(const Child& child) {
             if (fds[1].revents != 0) err_open = read_some(err_pipe[0], result.err);
         }
         if (!stopped && !child.stop_when_told.empty() && result.err.find(child.stop_when_told) != std::string::npos) {
-            ::kill(pid, SIGTERM);
+            ::kill(pid, child.stop_signal != 0 ? child.stop_signal : SIGTERM);
             stopped = true;
         }
     }
