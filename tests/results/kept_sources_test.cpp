@@ -1,4 +1,5 @@
 #include "results/kept_sources.h"
+#include "results/sorting.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,34 @@ TEST(KeptSources, StreamAddressesHoldNoControlCharacters) {
     for (const auto& [address, stream] : cases) {
         EXPECT_EQ(is_stream_address(address), stream) << testing::PrintToString(address);
     }
+}
+
+// Per channel the fastest played; a tie goes to the larger picture, then to the one found
+// first; the unmeasured count as the slowest, so without measures the first found stay.
+TEST(KeptSources, TheBestOfEachChannelAreChosen) {
+    const auto measured = [](std::int64_t speed, int height) {
+        return MediaMeasure{.kind = MediaKind::mpeg_ts, .picture = PictureSize{height * 16 / 9, height}, .bytes_per_second = speed};
+    };
+    const std::vector<KeptSource> sources = {
+        {{"A", "a1", "t", "r"}, measured(100, 720), 1},
+        {{"A", "a2", "t", "r"}, measured(300, 720), 2},
+        {{"B", "b1", "t", "r"}, std::nullopt, 3},
+        {{"A", "a3", "t", "r"}, measured(300, 1080), 4},
+        {{"B", "b2", "t", "r"}, std::nullopt, 5},
+        {{"A", "a4", "t", "r"}, measured(300, 1080), 6},
+    };
+    const struct {
+        int best;
+        std::vector<int> left_out;
+    } cases[] = {{0, {}}, {1, {1, 2, 5, 6}}, {2, {1, 2}}, {3, {1}}};
+    for (const auto& c : cases) {
+        const BestChoice choice = choose_best_per_channel(sources, c.best);
+        EXPECT_EQ(choice.left_out, c.left_out) << c.best;
+        EXPECT_EQ(choice.chosen.size() + choice.left_out.size(), sources.size());
+    }
+    std::vector<int> by_speed;
+    for (const KeptSource& source : ordered_sources(sources, SortRule::by_speed)) by_speed.push_back(source.number);
+    EXPECT_EQ(by_speed, (std::vector<int>{2, 4, 6, 1, 3, 5}));  // fastest first, ties as found
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ public:
     FamilyRule family = FamilyRule::all;
     bool check = true;
     std::optional<SortRule> order = SortRule::by_address;
+    bool measure = false;
+    int best = 0;
 
     std::vector<std::string> statuses;
     std::vector<Message> messages;
@@ -34,6 +36,8 @@ public:
     FamilyRule family_rule() override { return family; }
     bool check_validity() override { return check; }
     std::optional<SortRule> sort_rule() override { return order; }
+    bool measure_media() override { return measure; }
+    int best_per_channel() override { return best; }
     void set_status(const std::string& text) override {
         statuses.push_back(text);
         if (on_status) on_status(text);
