@@ -20,8 +20,13 @@
 namespace strevo {
 
 struct TransferLimits {
-    int at_once = 32;        // transfers under way at the same time, in all
+    // Transfers under way at the same time, in all. A transfer that has waited a second
+    // without a byte (an address that never answers) gives its place to the next: waiting
+    // costs a socket and nothing else. Open at the same time, waiting ones included, at most
+    // `open_at_most`.
+    int at_once = 32;
     int per_host_start = 2;  // to one host and port, before the host has shown what it takes
+    int open_at_most = 128;
 };
 
 // What an ended transfer shows of its host.

@@ -18,6 +18,7 @@ struct TransferEngine::Job {
     EngineEnd ending = EngineEnd::none;  // set by a callback that ended the transfer itself
     bool at_block_start = true;          // the next header line begins a response's header block
     bool connection_told = false;        // libcurl said it has connected; the pass takes it in
+    bool progressed = false;             // a byte came since the last pass
     bool unanswered_told = false;        // the policy heard that its connection goes unanswered
     size_t header_bytes = 0;
     TimePoint started{};
@@ -36,9 +37,11 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A connection not made after this long is unanswered: on loopback and across the world alike
-// a connection (with its TLS handshake) is made well within it.
+// A connection not made after this long is unanswered, and a transfer without a byte for this
+// long is waiting: on loopback and across the world alike a connection (with its TLS
+// handshake) is made, and an answer starts, well within it.
 constexpr milliseconds slow_connect{1'000};
+constexpr milliseconds waiting_after{1'000};
 
 // The bytes arrive inside a pass, whose time is the engine's now.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -46,6 +49,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     const size_t bytes = size * count;
     TransferResult& result = job.result;
     job.last_progress = job.last_body = *job.pass_time;
+    job.progressed = true;
     if (result.body_bytes == 0) job.first_body = job.last_body;
     result.body_bytes += bytes;
     if (job.transfer.consume) {
@@ -74,6 +78,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     Job& job = *static_cast<Job*>(user);
     const size_t bytes = size * count;
     job.last_progress = *job.pass_time;
+    job.progressed = true;
     job.header_bytes += bytes;
     if (job.header_bytes > header_limit) {
         job.ending = EngineEnd::header_limit;
@@ -107,6 +112,11 @@ TimePoint after(TimePoint from, milliseconds limit) {
 }
 
 bool is_running(TransferState state) {
+    return state == TransferState::connecting || state == TransferState::receiving || state == TransferState::waiting;
+}
+
+// Whether it holds a place in the limit in all.
+bool is_active(TransferState state) {
     return state == TransferState::connecting || state == TransferState::receiving;
 }
 
@@ -123,6 +133,7 @@ TransferEngine::TransferEngine(TransferLimits limits, const Clock& clock)
       loop_(event_loop()),
       policy_(limits),
       at_once_(std::max(1, limits.at_once)),
+      open_at_most_(std::max(at_once_, limits.open_at_most)),
       multi_(curl_multi_init()) {
     if (!multi_) return;
     curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, on_socket);
@@ -217,6 +228,7 @@ void TransferEngine::cancel(Id id) {
         curl_multi_remove_handle(multi_.get(), job.transfer.handle.get());
         policy_.left(job.host, job.transfer.alone_on_host);
         --running_;
+        if (is_active(job.state)) --active_;
     } else if (job.state == TransferState::queued) {
         std::erase(queued_, id);
         policy_.dequeued(job.host, job.transfer.alone_on_host);
@@ -232,7 +244,7 @@ void TransferEngine::cancel(Id id) {
 }
 
 bool TransferEngine::has_room_for(const std::string& host) const {
-    return running_ < at_once_ && policy_.may_start(host, false);
+    return has_room() && policy_.may_start(host, false);
 }
 
 int TransferEngine::host_limit(const std::string& url) const { return policy_.limit(host_and_port(url)); }
@@ -269,7 +281,7 @@ void TransferEngine::pass(const std::function<void()>& drive) {
     in_pass_ = true;
     now_ = clock_.now();
     drive();
-    note_connections();
+    note_progress();
     collect_finished();
     keep_time_limits();
     start_queued();
@@ -294,7 +306,7 @@ void TransferEngine::move_to(Job& job, TransferState next) {
         policy_.started(job.host, alone);
         ++running_;
         job.started = job.last_progress = job.stretch_start = now_;
-    } else if (was == TransferState::connecting && next == TransferState::receiving) {
+    } else if (next == TransferState::receiving && !job.result.connected) {
         policy_.connected(job.host);
         job.result.connected = true;
         job.last_progress = now_;
@@ -305,6 +317,7 @@ void TransferEngine::move_to(Job& job, TransferState next) {
         std::erase(queued_, job.id);
         policy_.dequeued(job.host, alone);
     }
+    active_ += (is_active(next) ? 1 : 0) - (is_active(was) ? 1 : 0);
     job.state = next;
     if (next == TransferState::done && job.on_done) to_deliver_.push_back(job.id);
 }
@@ -312,7 +325,7 @@ void TransferEngine::move_to(Job& job, TransferState next) {
 // In the order they were queued, as far as the limits allow: a host at its limit does not
 // hold up the transfers to other hosts behind it.
 void TransferEngine::start_queued() {
-    for (size_t i = 0; i < queued_.size() && running_ < at_once_;) {
+    for (size_t i = 0; i < queued_.size() && has_room();) {
         Job& job = *jobs_.at(queued_[i]);
         if (!policy_.may_start(job.host, job.transfer.alone_on_host)) {
             ++i;
@@ -332,9 +345,13 @@ void TransferEngine::start_queued() {
     }
 }
 
-void TransferEngine::note_connections() {
+// What libcurl told during the pass: a connection made, a byte come to one that was waiting.
+void TransferEngine::note_progress() {
     for (auto& [id, job] : jobs_) {
-        if (job->connection_told && job->state == TransferState::connecting) move_to(*job, TransferState::receiving);
+        const bool newly_connected = job->connection_told && !job->result.connected;
+        const bool woke = job->progressed && job->state == TransferState::waiting;
+        job->progressed = false;
+        if (is_running(job->state) && (newly_connected || woke)) move_to(*job, TransferState::receiving);
     }
 }
 
@@ -357,11 +374,12 @@ void TransferEngine::keep_time_limits() {
         Job& job = *owned;
         if (!is_running(job.state)) continue;
         const Transfer& t = job.transfer;
-        if (job.state == TransferState::connecting && !job.unanswered_told && now_ >= job.started + slow_connect) {
+        if (!job.result.connected && !job.unanswered_told && now_ >= job.started + slow_connect) {
             job.unanswered_told = true;
             policy_.connect_unanswered(job.host);
         }
-        if (job.state == TransferState::connecting && now_ >= after(job.started, t.connect_timeout)) {
+        if (is_active(job.state) && now_ >= job.last_progress + waiting_after) move_to(job, TransferState::waiting);
+        if (!job.result.connected && now_ >= after(job.started, t.connect_timeout)) {
             job.ending = EngineEnd::not_accepted;
         } else if (now_ >= after(job.last_progress, t.pause_timeout)) {
             job.ending = EngineEnd::pause;
@@ -419,7 +437,8 @@ void TransferEngine::deliver_finished() {
 TimePoint TransferEngine::next_due(const Job& job) const {
     const Transfer& t = job.transfer;
     TimePoint due = std::min({after(job.last_progress, t.pause_timeout), after(job.started, t.deadline)});
-    if (job.state == TransferState::connecting) {
+    if (is_active(job.state)) due = std::min(due, job.last_progress + waiting_after);
+    if (!job.result.connected) {
         due = std::min(due, after(job.started, t.connect_timeout));
         if (!job.unanswered_told) due = std::min(due, job.started + slow_connect);
     }

@@ -27,7 +27,10 @@
 
 namespace strevo {
 
-enum class TransferState { queued, connecting, receiving, done };
+// queued: waiting for room; connecting: before the host accepted its connection; receiving:
+// connected, with bytes coming; waiting: a second or more without a byte, connected or not,
+// which holds no place in the limit in all; done: ended, its result not yet taken.
+enum class TransferState { queued, connecting, receiving, waiting, done };
 
 class TransferEngine : public LoopClient {
   public:
@@ -53,13 +56,15 @@ class TransferEngine : public LoopClient {
 
     // Whether a transfer would start at once: anywhere, or to this host and port (url.h's
     // host_and_port).
-    bool has_room() const { return running_ < at_once_; }
+    bool has_room() const { return active_ < at_once_ && running_ < open_at_most_; }
     int limit_in_all() const { return at_once_; }
     bool has_room_for(const std::string& host) const;
     // How many transfers may go to the host and port of `url` at once just now.
     int host_limit(const std::string& url) const;
-    // Transfers under way in all, and on the host and port of `url`.
+    // Transfers under way in all (waiting ones included), and on the host and port of `url`.
     int running() const { return running_; }
+    // Transfers under way that hold a place in the limit in all: those not waiting.
+    int active() const { return active_; }
     int running_on(const std::string& url) const;
     TransferState state(Id id) const;
     // Body bytes the transfer has received so far.
@@ -76,7 +81,7 @@ class TransferEngine : public LoopClient {
     void pass(const std::function<void()>& drive);
     void move_to(Job& job, TransferState next);
     void start_queued();
-    void note_connections();
+    void note_progress();
     void collect_finished();
     void keep_time_limits();
     void end(Job& job, EngineEnd why);
@@ -95,11 +100,13 @@ class TransferEngine : public LoopClient {
     EventLoop& loop_;
     HostPolicy policy_;
     int at_once_;
+    int open_at_most_;
     std::unique_ptr<CURLM, MultiCloser> multi_;
     Id next_id_ = 1;
     std::map<Id, std::unique_ptr<Job>> jobs_;
     std::deque<Id> queued_;
     int running_ = 0;
+    int active_ = 0;
     std::vector<Id> to_deliver_;  // ended with an OnDone, not yet handed over
     TimePoint now_{};               // the clock, read once at the start of a pass
     TimePoint curl_due_ = TimePoint::max();  // when libcurl wants its timeout, on the steady clock

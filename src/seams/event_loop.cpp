@@ -88,8 +88,12 @@ void PollLoop::poll_once(std::chrono::milliseconds timeout) {
     }
 }
 
+// Sockets are looked at before timers fire, without waiting: a timer may end a transfer for
+// its silence, which bytes already in its socket would have broken (a system may wake a poll
+// late, but a poll that does not wait reports what is there).
 void PollLoop::wait_until(const std::function<bool()>& done, TimePoint deadline) {
     for (;;) {
+        if (next_timer() <= std::chrono::steady_clock::now()) poll_once(std::chrono::milliseconds(0));
         fire_due_timers();
         if (done()) return;
         const TimePoint now = std::chrono::steady_clock::now();
@@ -99,8 +103,8 @@ void PollLoop::wait_until(const std::function<bool()>& done, TimePoint deadline)
 }
 
 void PollLoop::process_pending() {
-    fire_due_timers();
     poll_once(std::chrono::milliseconds(0));
+    fire_due_timers();
 }
 
 EventLoop& event_loop() {

@@ -64,11 +64,13 @@ class Gate {
 };
 
 // The limit in all holds whatever the hosts would take: with forty transfers held by their
-// servers, thirty-two are under way and the rest wait; every one ends once they are let go.
-TEST(TransferEngine, NeverRunsMoreThanItsLimit) {
+// servers, thirty-two are under way and the rest wait; once those have waited a second
+// without a byte they hold no place, and the rest start. Every one ends once let go.
+TEST(TransferEngine, RunsThirtyTwoAtOnceAndMoreOnlyBesideThoseThatWait) {
     Gate gate;
     std::vector<std::unique_ptr<RawServer>> servers;
-    TransferEngine engine;
+    test::ManualClock clock;
+    TransferEngine engine({}, clock);
     std::vector<PendingTransfer> transfers;
     for (int s = 0; s < 8; ++s) {
         servers.push_back(std::make_unique<RawServer>(gate.responder()));
@@ -77,9 +79,14 @@ TEST(TransferEngine, NeverRunsMoreThanItsLimit) {
     wait_until([&] { return gate.now() == 32; }, in(20s));
     EXPECT_EQ(gate.now(), 32);
     EXPECT_EQ(engine.running(), 32);
+
+    clock.advance(1s);
+    engine.timer_due();
+    EXPECT_EQ(engine.active(), 8);  // the thirty-two wait: the other eight have started
+    wait_until([&] { return gate.now() == 40; }, in(20s));
+    EXPECT_EQ(gate.now(), 40);
     gate.open();
     for (auto& transfer : transfers) EXPECT_EQ(transfer.take().body, "ok");
-    EXPECT_EQ(gate.most(), 32);
 }
 
 // A host that accepts every connection is given one more for each: twelve held requests to

@@ -102,9 +102,11 @@ bool MessageLoop::dispatch_pending() {
     return true;
 }
 
+// Sockets are served before timers fire: a timer may end a transfer for its silence, which
+// bytes already in its socket would have broken.
 bool MessageLoop::turn(TimePoint until) {
-    bool busy = fire_due_timers();
-    busy = serve_ready_sockets() || busy;
+    bool busy = serve_ready_sockets();
+    busy = fire_due_timers() || busy;
     if (!dispatch_pending()) return false;
     if (busy) return true;
     TimePoint next = until;
@@ -123,8 +125,8 @@ void MessageLoop::wait_until(const std::function<bool()>& done, TimePoint deadli
 }
 
 void MessageLoop::process_pending() {
-    fire_due_timers();
     serve_ready_sockets();
+    fire_due_timers();
     dispatch_pending();
 }
 
