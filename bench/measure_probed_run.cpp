@@ -107,13 +107,14 @@ Files read_files(const fs::path& dir, const std::string& keyword) {
 }
 
 Measurement measure(const std::string& site, const std::string& keyword, int pages,
-                    bool one_at_a_time, const fs::path& dir) {
+                    bool one_at_a_time, const fs::path& dir, bool media_step = false) {
     Measurement m;
     m.run = bench::measure_in_child({.site = site,
                                      .keyword = keyword,
                                      .pages = pages,
                                      .one_at_a_time = one_at_a_time,
-                                     .folder = dir});
+                                     .folder = dir,
+                                     .measure = media_step});
     if (!m.run.completed) std::fprintf(stderr, "  the run in %s did not finish\n", dir.c_str());
     m.files = read_files(dir, keyword);
     return m;
@@ -537,11 +538,66 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
 
 // ---- The command line
 
+// ---- What the media step costs
+
+struct MediaCostRow {
+    const char* name;
+    int sources = 0;
+    Measurement without;
+    Measurement with;
+};
+
+int lines_in(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+void print_media_cost(const std::vector<MediaCostRow>& rows) {
+    std::printf(
+        "\nThe media step: each search with the engine's limits, probing only, then probing and reading each\n"
+        "live stream's media (at most %zu KB and %lld s of it). Bytes read: all the run received from the\n"
+        "network, the answers' headers and bodies.\n\n",
+        ProbeLimits{}.media_bytes >> 10, static_cast<long long>(ProbeLimits{}.media_time.count() / 1000));
+    std::printf("%-10s %7s %11s %11s %6s %12s %12s %8s %8s %11s %11s\n", "set", "sources", "probing", "measuring",
+                "ratio", "read (MiB)", "read (MiB)", "kept", "kept", "peak (MiB)", "peak (MiB)");
+    for (const MediaCostRow& r : rows) {
+        std::printf("%-10s %7d %11s %11s %6s %12.2f %12.2f %8d %8d %11.2f %11.2f\n", r.name, r.sources,
+                    fixed(r.without.run.seconds, " s").c_str(), fixed(r.with.run.seconds, " s").c_str(),
+                    fixed(r.with.run.seconds / r.without.run.seconds).c_str(), r.without.run.read_mib,
+                    r.with.run.read_mib, lines_in(r.without.files.list), lines_in(r.with.files.list),
+                    r.without.run.peak_mib, r.with.run.peak_mib);
+    }
+}
+
+// The 60-source spread set of the demo site and the kit's 1,000, each without and with it.
+bool measure_media_cost(const fs::path& dir) {
+    demo::DemoSite site;
+    bench::StreamKit kit;
+    const bench::KitPlan plan = bench::stream_kit_plan();
+    if (!site.start({.port = 0, .benchmark_keyword = benchmark_keyword}) || !kit.start(plan)) {
+        std::fprintf(stderr, "the demo site or the stream kit cannot start\n");
+        return false;
+    }
+    std::vector<MediaCostRow> rows;
+    const DemoSetUnderTest spread = describe(site, demo::BenchmarkSet::spread, "spread");
+    std::fprintf(stderr, "measuring the media step on spread (%d sources)...\n", spread.sources);
+    rows.push_back({"spread", spread.sources,
+                    measure(site.base(), spread.keyword, demo_pages, false, dir / "media-spread" / "probe"),
+                    measure(site.base(), spread.keyword, demo_pages, false, dir / "media-spread" / "measure", true)});
+    const int sources = 1000;
+    const test::SearchSite kit_site(site_results(plan, kit, sources));
+    const int pages = (sources + results_per_page - 1) / results_per_page;
+    std::fprintf(stderr, "measuring the media step on kit1000 (%d sources)...\n", sources);
+    rows.push_back({"kit1000", sources, measure(kit_site.base(), "kit1000", pages, false, dir / "media-kit" / "probe"),
+                    measure(kit_site.base(), "kit1000", pages, false, dir / "media-kit" / "measure", true)});
+    print_media_cost(rows);
+    return std::all_of(rows.begin(), rows.end(), [](const MediaCostRow& r) {
+        return r.without.run.outcome == RunOutcome::files_written && r.with.run.outcome == RunOutcome::files_written;
+    });
+}
+
 const char* const usage =
     "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR] | --help\n"
     "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
-    "       or kit for all three\n"
+    "       or kit for all three; media: the media step's cost on spread and kit1000\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
     "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
@@ -552,6 +608,7 @@ struct Choice {
     std::vector<std::pair<demo::BenchmarkSet, const char*>> demo_sets;
     std::vector<KitSet> kit_sets;
     ReferenceChoice reference;
+    bool media = false;
 };
 
 std::optional<Choice> chosen(int argc, char** argv) {
@@ -567,13 +624,15 @@ std::optional<Choice> chosen(int argc, char** argv) {
             choice.reference.skip = true;
         } else if (arg == "--reference-cache" && i + 1 < argc) {
             choice.reference.cache = argv[++i];
+        } else if (arg == "media") {
+            choice.media = true;
         } else if (arg == "kit") {
             for (const KitSet& set : kit_sets) named.insert(set.name);
         } else {
             named.insert(arg);
         }
     }
-    const bool none_named = named.empty();
+    const bool none_named = named.empty() && !choice.media;
     for (const auto& set : demo_sets) {
         if (none_named || named.erase(set.second) > 0) choice.demo_sets.push_back(set);
     }
@@ -603,6 +662,7 @@ int main(int argc, char** argv) {
     if (!choice->demo_sets.empty()) all_passed = measure_demo_sets(choice->demo_sets, dir);
     if (!choice->kit_sets.empty())
         all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
+    if (choice->media) all_passed = measure_media_cost(dir) && all_passed;
     fs::remove_all(dir);
     return all_passed ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/qt/qt_event_loop.h"
+#include "net/transfer_engine.h"
 #include "platform/file_path.h"
 #include "platform/run_directory.h"
 #include "support/fake_view.h"
@@ -47,6 +48,9 @@ double own_peak_mib() {
     return 0;
 }
 
+// Bytes this process has received from the network so far.
+double read_so_far_mib() { return static_cast<double>(bytes_received_by_process()) / (1024.0 * 1024.0); }
+
 // Performs the run and writes what it measured to standard output, one "name value" a line.
 int measure_here(const RunRequest& request) {
     QTimer ticker;
@@ -66,6 +70,7 @@ int measure_here(const RunRequest& request) {
     test::FakeView view;
     view.keyword_text = gbk(request.keyword);
     view.pages = std::to_string(request.pages);
+    view.measure = request.measure;
     const bool verbose = std::getenv("STREVO_MEASURE_VERBOSE") != nullptr;
     view.on_status = [&](const std::string& text) {
         status = text_to_utf8(text);
@@ -78,13 +83,14 @@ int measure_here(const RunRequest& request) {
 
     since_tick.start();
     ticker.start(static_cast<int>(tick.count()));
+    const double read_before = read_so_far_mib();
     const auto start = Clock::now();
     m.outcome = run_search(view, options);
     m.seconds = Seconds(Clock::now() - start).count();
     ticker.stop();
 
-    std::printf("seconds %.4f\ngap_ms %.3f\noutcome %d\npeak_mib %.2f\nstatus %s\n", m.seconds,
-                m.longest_gap_ms, static_cast<int>(m.outcome), own_peak_mib(),
+    std::printf("seconds %.4f\ngap_ms %.3f\noutcome %d\npeak_mib %.2f\nread_mib %.3f\nstatus %s\n", m.seconds,
+                m.longest_gap_ms, static_cast<int>(m.outcome), own_peak_mib(), read_so_far_mib() - read_before,
                 m.gap_status.c_str());
     return 0;
 }
@@ -97,6 +103,7 @@ RunMeasurement read_measurement(const std::string& told) {
         if (name == "seconds") lines >> m.seconds;
         if (name == "gap_ms") lines >> m.longest_gap_ms;
         if (name == "peak_mib") lines >> m.peak_mib;
+        if (name == "read_mib") lines >> m.read_mib;
         if (name == "outcome") {
             int outcome = 0;
             lines >> outcome;
@@ -108,7 +115,7 @@ RunMeasurement read_measurement(const std::string& told) {
         }
         ++fields;
     }
-    m.completed = fields == 5 && lines.eof();
+    m.completed = fields == 6 && lines.eof();
     return m;
 }
 
@@ -153,7 +160,7 @@ RunMeasurement measure_in_child(const RunRequest& request) {
     const std::string told =
         run_myself({"strevo-measure-run", std::string(one_run_flag), request.site, request.keyword,
                     std::to_string(request.pages), request.one_at_a_time ? "one" : "engine",
-                    request.folder.string()},
+                    request.folder.string(), request.measure ? "measure" : "probe"},
                    wait_status);
     RunMeasurement m = read_measurement(told);
     m.completed = m.completed && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
@@ -165,7 +172,7 @@ bool is_one_run(int argc, char** argv) {
 }
 
 int one_run(int argc, char** argv) {
-    if (argc != 7) return 2;
+    if (argc != 8) return 2;
     set_program_code_page(code_page_gbk);
     QCoreApplication application(argc, argv);
     QtEventLoop loop;
@@ -174,7 +181,8 @@ int one_run(int argc, char** argv) {
                              .keyword = argv[3],
                              .pages = std::atoi(argv[4]),
                              .one_at_a_time = std::string_view(argv[5]) == "one",
-                             .folder = argv[6]};
+                             .folder = argv[6],
+                             .measure = std::string_view(argv[7]) == "measure"};
     return measure_here(request);
 }
 

@@ -18,6 +18,7 @@ struct RunRequest {
     int pages = 30;                // as typed into the window
     bool one_at_a_time = false;    // else with the engine's own limits
     std::filesystem::path folder;  // the files go here; emptied first
+    bool measure = false;          // with the media step
 };
 
 struct RunMeasurement {
@@ -27,6 +28,7 @@ struct RunMeasurement {
     std::string gap_status;  // the status line when the longest gap ended, in UTF-8
     RunOutcome outcome = RunOutcome::nothing_kept;
     double peak_mib = 0;  // the run's process at its largest (resident)
+    double read_mib = 0;  // bytes the run received from the network (answers' headers and bodies)
 };
 
 RunMeasurement measure_in_child(const RunRequest& request);

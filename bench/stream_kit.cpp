@@ -16,6 +16,8 @@
 #include <queue>
 #include <unordered_map>
 
+#include "media.h"
+
 namespace strevo::bench {
 namespace {
 
@@ -32,37 +34,55 @@ int fd(const demo::Socket& socket) {
     return static_cast<int>(socket.get());
 }
 
-// A live playlist (no end tag), the head of an FLV file and the first tag size, and one
-// MPEG-TS null packet: each the smallest thing a player would take for the stream.
-constexpr std::string_view playlist_body =
-    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXT-X-MEDIA-SEQUENCE:1\n"
-    "#EXTINF:6.000,\nsegment1.ts\n";
-constexpr std::string_view flv_body{"FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00", 13};
-
-std::string ts_packet() {
-    std::string packet = {'\x47', '\x1f', '\xff', '\x10'};
-    packet.resize(188, '\xff');
-    return packet;
-}
-
 struct Reply {
     int status = 200;
     std::string_view type = "text/html";
     std::string body;
 };
 
+// What a live address plays, as the demo site's streams play it: a live playlist of the
+// smallest picture whose segments ("<N>.ts" beside it) are real MPEG-TS, and Flash video and
+// TS streams of the largest picture, more than half a megabyte of it at once (finite here:
+// a player or the media step reads no further). A probe reads only the playlist's first line,
+// a HEAD answer, or an answer's headers, so its time is what it was with tiny bodies.
+struct LiveMedia {
+    std::string playlist = demo::live_playlist(0);
+    std::string flash_video;
+    std::string transport_stream;
+    LiveMedia() {
+        for (std::int64_t piece = 0; piece < 4; ++piece) {
+            flash_video += demo::flv_piece(piece);
+            transport_stream += demo::ts_segment(demo::endless_programme, piece);
+        }
+    }
+};
+
+const LiveMedia& live_media() {
+    static const LiveMedia media;
+    return media;
+}
+
 Reply reply_for(const KitStream* stream) {
     if (stream == nullptr || stream->gone)
         return {404, "text/html", "<html><body>404 Not Found</body></html>\n"};
     switch (stream->kind) {
         case StreamKind::playlist:
-            return {200, "application/vnd.apple.mpegurl", std::string(playlist_body)};
+            return {200, "application/vnd.apple.mpegurl", live_media().playlist};
         case StreamKind::flash_video:
-            return {200, "video/x-flv", std::string(flv_body)};
+            return {200, "video/x-flv", live_media().flash_video};
         case StreamKind::plain:
             break;
     }
-    return {200, "video/mp2t", ts_packet()};
+    return {200, "video/mp2t", live_media().transport_stream};
+}
+
+// "/live/12/0.ts" beside the live playlist "/live/12/index.m3u8": its segment.
+std::optional<std::int64_t> segment_beside(const std::string& path) {
+    if (!path.ends_with(".ts")) return std::nullopt;
+    const size_t name = path.rfind('/') + 1;
+    const std::string number = path.substr(name, path.size() - 3 - name);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(number);
 }
 
 const Reply busy_reply{503, "text/html", "<html><body>503 Service Unavailable</body></html>\n"};
@@ -218,7 +238,11 @@ class Loop {
         const size_t path_end = c.request.find_first_of(" ?", path_start);
         const bool head = c.request.starts_with("HEAD ");
         const std::string path = c.request.substr(path_start, path_end - path_start);
-        const auto found = stream_at_.find(std::to_string(c.host) + path);
+        auto found = stream_at_.find(std::to_string(c.host) + path);
+        std::optional<std::int64_t> segment;
+        if (found == stream_at_.end() && (segment = segment_beside(path))) {
+            found = stream_at_.find(std::to_string(c.host) + path.substr(0, path.rfind('/') + 1) + "index.m3u8");
+        }
         const KitStream* stream = found == stream_at_.end() ? nullptr : found->second;
         const KitHost& host = plan_.hosts[static_cast<size_t>(c.host)];
 
@@ -237,7 +261,10 @@ class Loop {
         } else if (host.kind == HostKind::slow && stream != nullptr) {
             delay = stream->delay;
         }
-        c.out = response_text(reply_for(stream), head);
+        c.out = response_text(segment && stream != nullptr && !stream->gone
+                                  ? Reply{200, "video/mp2t", demo::ts_segment(demo::live_playlist_programme, *segment)}
+                                  : reply_for(stream),
+                              head);
         if (delay.count() > 0) {
             due_.push({Clock::now() + delay, tag});
         } else {

@@ -43,6 +43,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds slow_connect{1'000};
 constexpr milliseconds waiting_after{1'000};
 
+// The program is single-threaded; the count only ever grows.
+std::uint64_t received_by_process = 0;
+
 // The bytes arrive inside a pass, whose time is the engine's now.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     Job& job = *static_cast<Job*>(user);
@@ -50,6 +53,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     TransferResult& result = job.result;
     job.last_progress = job.last_body = *job.pass_time;
     job.progressed = true;
+    received_by_process += bytes;
     if (result.body_bytes == 0) job.first_body = job.last_body;
     result.body_bytes += bytes;
     if (job.transfer.consume) {
@@ -79,6 +83,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     const size_t bytes = size * count;
     job.last_progress = *job.pass_time;
     job.progressed = true;
+    received_by_process += bytes;
     job.header_bytes += bytes;
     if (job.header_bytes > header_limit) {
         job.ending = EngineEnd::header_limit;
@@ -461,6 +466,8 @@ void TransferEngine::arm_timer() {
     }
     loop_.set_timer(*this, when);
 }
+
+std::uint64_t bytes_received_by_process() { return received_by_process; }
 
 TransferResult run_transfer(TransferEngine& engine, Transfer transfer) {
     return engine.take(engine.start(std::move(transfer)));

@@ -113,6 +113,10 @@ class TransferEngine : public LoopClient {
     bool in_pass_ = false;
 };
 
+// Every byte of every answer (header and body) that the engines of this process have
+// received so far: what a measurement of the network's cost reads.
+std::uint64_t bytes_received_by_process();
+
 // Runs one transfer to its end on the engine, the window alive meanwhile.
 TransferResult run_transfer(TransferEngine& engine, Transfer transfer);
 // The same on an engine of its own, for a request made outside a run.
