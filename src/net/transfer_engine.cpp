@@ -229,15 +229,8 @@ void TransferEngine::cancel(Id id) {
     const auto found = jobs_.find(id);
     if (found == jobs_.end()) return;
     Job& job = *found->second;
-    if (is_running(job.state)) {
-        curl_multi_remove_handle(multi_.get(), job.transfer.handle.get());
-        policy_.left(job.host, job.transfer.alone_on_host);
-        --running_;
-        if (is_active(job.state)) --active_;
-    } else if (job.state == TransferState::queued) {
-        std::erase(queued_, id);
-        policy_.dequeued(job.host, job.transfer.alone_on_host);
-    }
+    if (is_running(job.state)) curl_multi_remove_handle(multi_.get(), job.transfer.handle.get());
+    move_to(job, TransferState::cancelled);
     std::erase(to_deliver_, id);
     jobs_.erase(found);
     if (!in_pass_) {
@@ -318,7 +311,10 @@ void TransferEngine::move_to(Job& job, TransferState next) {
     } else if (is_running(was) && next == TransferState::done) {
         --running_;
         job.result.crowded = policy_.ended(job.host, alone, sign_of(job.result), job.result.shared_host);
-    } else if (was == TransferState::queued && next == TransferState::done) {
+    } else if (is_running(was) && next == TransferState::cancelled) {
+        --running_;
+        policy_.left(job.host, alone);
+    } else if (was == TransferState::queued && (next == TransferState::done || next == TransferState::cancelled)) {
         std::erase(queued_, job.id);
         policy_.dequeued(job.host, alone);
     }

@@ -29,8 +29,9 @@ namespace strevo {
 
 // queued: waiting for room; connecting: before the host accepted its connection; receiving:
 // connected, with bytes coming; waiting: a second or more without a byte, connected or not,
-// which holds no place in the limit in all; done: ended, its result not yet taken.
-enum class TransferState { queued, connecting, receiving, waiting, done };
+// which holds no place in the limit in all; done: ended, its result not yet taken; cancelled:
+// stopped by its owner, on its way out.
+enum class TransferState { queued, connecting, receiving, waiting, done, cancelled };
 
 class TransferEngine : public LoopClient {
   public:
