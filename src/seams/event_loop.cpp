@@ -40,7 +40,11 @@ void PollLoop::set_timer(LoopClient& client, TimePoint when) {
 }
 
 void PollLoop::forget(LoopClient& client) {
-    std::erase_if(sockets_, [&](const auto& entry) { return entry.second.client == &client; });
+    std::vector<SocketHandle> owned;
+    for (const auto& [socket, watched] : sockets_) {
+        if (watched.client == &client) owned.push_back(socket);
+    }
+    for (const SocketHandle socket : owned) unwatch(socket);
     timers_.erase(&client);
 }
 
@@ -52,25 +56,26 @@ TimePoint PollLoop::next_timer() const {
 
 // A timer may set another, or end its client, while the due ones are called: each is taken
 // off before it is called, and the rest looked up again.
-void PollLoop::fire_due_timers() {
+bool PollLoop::fire_due_timers() {
+    bool fired = false;
     for (;;) {
         const TimePoint now = std::chrono::steady_clock::now();
         const auto due = std::find_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second <= now; });
-        if (due == timers_.end()) return;
+        if (due == timers_.end()) return fired;
         LoopClient* client = due->first;
         timers_.erase(due);
         client->timer_due();
+        fired = true;
     }
 }
 
-// How long a poll may sleep: until the time, rounded up so that it wakes when the time has
-// come, not a moment before; without end when nothing is due.
-std::chrono::milliseconds PollLoop::time_until(TimePoint when, TimePoint now) {
+std::chrono::milliseconds PollLoop::time_until(TimePoint when) {
     if (when == TimePoint::max()) return std::chrono::milliseconds(-1);
-    return std::min(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds(3'600'000));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(3'600'000));
 }
 
-void PollLoop::poll_once(std::chrono::milliseconds timeout) {
+bool PollLoop::serve_sockets(std::chrono::milliseconds timeout) {
     std::vector<PolledSocket> polled;
     polled.reserve(sockets_.size());
     for (const auto& [socket, watched] : sockets_) {
@@ -78,7 +83,7 @@ void PollLoop::poll_once(std::chrono::milliseconds timeout) {
                           .want_read = watched.interest != SocketInterest::write,
                           .want_write = watched.interest != SocketInterest::read});
     }
-    if (poll_sockets(polled, timeout) <= 0) return;
+    if (poll_sockets(polled, timeout) <= 0) return false;
     // A client may stop watching a socket, or another, while it is told of one.
     for (const PolledSocket& p : polled) {
         if (!p.readable && !p.writable && !p.failed) continue;
@@ -86,25 +91,27 @@ void PollLoop::poll_once(std::chrono::milliseconds timeout) {
         if (found == sockets_.end()) continue;
         found->second.client->socket_ready(p.socket, {p.readable, p.writable, p.failed});
     }
+    return true;
 }
 
-// Sockets are looked at before timers fire, without waiting: a timer may end a transfer for
-// its silence, which bytes already in its socket would have broken (a system may wake a poll
-// late, but a poll that does not wait reports what is there).
+bool PollLoop::turn(TimePoint until) {
+    bool busy = serve_sockets(std::chrono::milliseconds(0));
+    busy = fire_due_timers() || busy;
+    if (!handle_other_events()) return false;
+    if (!busy) sleep(time_until(std::min(until, next_timer())));
+    return true;
+}
+
 void PollLoop::wait_until(const std::function<bool()>& done, TimePoint deadline) {
-    for (;;) {
-        if (next_timer() <= std::chrono::steady_clock::now()) poll_once(std::chrono::milliseconds(0));
-        fire_due_timers();
-        if (done()) return;
-        const TimePoint now = std::chrono::steady_clock::now();
-        if (now >= deadline) return;
-        poll_once(time_until(std::min(deadline, next_timer()), now));
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (!turn(deadline)) return;
     }
 }
 
 void PollLoop::process_pending() {
-    poll_once(std::chrono::milliseconds(0));
+    serve_sockets(std::chrono::milliseconds(0));
     fire_due_timers();
+    handle_other_events();
 }
 
 EventLoop& event_loop() {
