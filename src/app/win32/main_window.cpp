@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <string>
 
 #include "app/win32/dpi.h"
@@ -149,14 +148,12 @@ bool MainWindow::checked(std::string_view name) {
     return SendMessageW(control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// The box takes digits only, but as many as are typed or pasted: a number past what an int
-// holds reads as the largest one.
+// The box takes a few digits only; an emptied box reads as 0.
 int MainWindow::number(std::string_view name) {
     const std::string digits = utf16_to_text(window_text(control(name)), program_code_page());
     int number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error == std::errc::result_out_of_range) return INT_MAX;
-    return end == digits.data() ? 0 : number;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
 }
 
 void MainWindow::set_enabled(std::string_view name, bool enabled) {
@@ -208,6 +205,9 @@ void MainWindow::create_controls(HINSTANCE instance) {
             HWND arrows = CreateWindowExW(
                 0, UPDOWN_CLASSW, nullptr, arrows_style, 0, 0, 0, 0, window_,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_arrows_id + i)), instance, nullptr);
+            // No more digits than the largest number has: the box cannot show what a run
+            // would not take.
+            SendMessageW(control, EM_LIMITTEXT, std::to_string(c.maximum).size(), 0);
             SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
             SendMessageW(arrows, UDM_SETRANGE32, 0, c.maximum);
             int start = 0;
