@@ -227,7 +227,8 @@ constexpr Word<FamilyRule> family_words[] = {
 constexpr Word<SortRule> order_words[] = {{"address", SortRule::by_address},
                                           {"station", SortRule::by_station},
                                           {"time", SortRule::by_time},
-                                          {"resolution", SortRule::by_resolution}};
+                                          {"resolution", SortRule::by_resolution},
+                                          {"speed", SortRule::by_speed}};
 
 template <typename Choice, size_t n>
 std::optional<Choice> choice_of(const Word<Choice> (&words)[n], std::string_view given) {
@@ -258,6 +259,9 @@ class OptionReader {
 
     StartChoice read() {
         for (at_ = 0; at_ < arguments_.size() && !decided_; ++at_) take(arguments_[at_]);
+        if (!decided_ && search_.measure && !search_.check) {
+            decide(refused(user_text(UserText::measure_without_check)));
+        }
         if (decided_) return *decided_;
         StartChoice choice = site_option_ ? site_from_option() : site_from_settings(settings_);
         choice.search = search_;
@@ -280,6 +284,8 @@ class OptionReader {
         const bool unattended = settings_.kind == ProgramKind::unattended;
         if (name == "--check" && unattended && equals == std::string::npos) {
             search_.check = true;
+        } else if (name == "--measure" && unattended && equals == std::string::npos) {
+            search_.measure = true;
         } else if (name == "--site" || (unattended && is_valued(name))) {
             const std::optional<std::string> value = value_of(argument, equals);
             if (value) use(name, *value);
@@ -290,7 +296,7 @@ class OptionReader {
 
     static bool is_valued(std::string_view name) {
         return name == "--keyword" || name == "--pages" || name == "--family" || name == "--order" ||
-               name == "--out";
+               name == "--best" || name == "--out";
     }
 
     // "--name value" or "--name=value".
@@ -308,6 +314,8 @@ class OptionReader {
             search_.keyword = utf8_to_text(value);
         } else if (name == "--pages") {
             take_pages(value);
+        } else if (name == "--best") {
+            take_best(value);
         } else if (name == "--out") {
             search_.output_folder = path_from_utf8(value);
         } else if (name == "--family") {
@@ -328,20 +336,35 @@ class OptionReader {
                                                         {"choices", choices_of(words)}})));
     }
 
+    // A whole number written in digits alone, short enough never to come near the end of an
+    // int; none for anything else.
+    static std::optional<int> whole_number(const std::string& value) {
+        constexpr size_t most_digits = 9;
+        if (value.empty() || value.size() > most_digits ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        return std::stoi(value);
+    }
+
     // A number the window's box would turn into a run of nothing (a word, 0, a negative
     // number) is refused here: a run from cron would otherwise replace the report with an
     // empty one.
     void take_pages(const std::string& value) {
-        constexpr size_t most_digits = 9;  // a count of pages, never near the end of an int
-        const bool whole_number =
-            !value.empty() && value.size() <= most_digits &&
-            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            std::stoi(value) >= 1;
-        if (whole_number) {
+        const std::optional<int> pages = whole_number(value);
+        if (pages && *pages >= 1) {
             search_.pages = value;
             return;
         }
         decide(refused(user_text(UserText::pages_refused,
+                                 {{"value", utf8_to_text(with_controls_shown(value))}})));
+    }
+
+    void take_best(const std::string& value) {
+        if (const std::optional<int> best = whole_number(value)) {
+            search_.best = *best;
+            return;
+        }
+        decide(refused(user_text(UserText::best_refused,
                                  {{"value", utf8_to_text(with_controls_shown(value))}})));
     }
 

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "app/controls.h"
+#include "seams/search_settings.h"
 
 namespace strevo {
+
+struct MessageBoxContent {
+    std::string title;  // code page 936
+    std::string text;   // code page 936, lines separated by CR LF
+    MessageIcon icon = MessageIcon::information;
+
+    bool operator==(const MessageBoxContent&) const = default;
+};
 
 using BoxAnswer = std::function<void(const MessageBoxContent& box)>;
 
@@ -15,7 +24,8 @@ void answer_next_box(BoxAnswer answer);
 // Forgets an answer no box has taken.
 void forget_box_answer();
 
-// Shows the box through the front-end, unless an answer waits for it.
-void show_message_box(Controls& controls, const MessageBoxContent& box);
+// Shows the box with the front-end's `show` (a modal box with one OK button, or standard
+// error), unless an answer waits for it.
+void show_message_box(const MessageBoxContent& box, const BoxAnswer& show);
 
 }  // namespace strevo

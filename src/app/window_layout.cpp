@@ -12,7 +12,9 @@ constexpr std::string_view window = "";
 
 // Rows from top to bottom: the status line; keyword, pages and the button (which is as tall
 // as this row and the next); the address-family and validity groups; the orders; the tips;
-// the disclaimer. A sentence broken over two labels continues on an indented label.
+// the disclaimer; the media step's choices, lined up with the orders above them; the
+// progress. A sentence broken over two labels continues on an indented label. The fifth
+// order sits in the choices' row but is listed with the other four: one radio group.
 constexpr std::array controls{
     ControlLayout{"透明标签_工作状态", label, "工作状态：", window, {7, 8, 56, 26}},
     ControlLayout{"标签_工作状态显示", label, "等待任务···", window, {67, 8, 420, 26}},
@@ -36,6 +38,8 @@ constexpr std::array controls{
     ControlLayout{"单选框_按电视台排序", radio_button, "按电视台排序", "分组框_排序规则", {123, 18, 95, 20}},
     ControlLayout{"单选框_按验证时间排序", radio_button, "按验证时间排序", "分组框_排序规则", {244, 18, 105, 20}},
     ControlLayout{"单选框_按清晰度排序", radio_button, "按清晰度排序", "分组框_排序规则", {372, 18, 95, 20}},
+    ControlLayout{"单选框_按速度排序", radio_button, "按速度排序", window, {251, 351, 95, 20}, false,
+                  "分组框_排序规则"},
 
     ControlLayout{"分组框_小技巧", group_box, "小技巧", window, {7, 181, 480, 77}},
     ControlLayout{"透明标签", label,
@@ -56,10 +60,18 @@ constexpr std::array controls{
     ControlLayout{"透明标签1", label,
                   "力包括不限于搜索平台倒闭等原因，本软件可停止服务并免于被追责，特此声明。",
                   "分组框_免责声明", {22, 51, 430, 20}},
+
+    ControlLayout{"复选框_实测播放", check_box, "实测播放", window, {17, 351, 95, 20}},
+    ControlLayout{"透明标签_每台最多", label, "每台最多：", window, {130, 348, 56, 26}},
+    ControlLayout{"数值框_每台最多", number_box, "0", window, {190, 348, 50, 26}, false, {}, 99},
+
+    ControlLayout{"进度条_工作进度", progress_bar, "", window, {7, 383, 180, 18}},
+    ControlLayout{"标签_进度显示", label, "", window, {193, 379, 294, 26}},
 };
 
-// The client area is the window's 500 x 379 less a frame and a title bar.
-constexpr WindowLayout main_layout{"Strevo" STREVO_VERSION, 494, 350, controls};
+// The client area of the window as it was before the media step's row and the progress
+// (500 x 379 less a frame and a title bar), grown by those two rows.
+constexpr WindowLayout main_layout{"Strevo" STREVO_VERSION, 494, 412, controls};
 
 // A group box's frame takes this much of its width on the right.
 constexpr int group_frame = 3;
@@ -147,6 +159,10 @@ int WindowLayout::index_of(std::string_view name) const {
 
 const WindowLayout& main_window_layout() { return main_layout; }
 
+std::string_view radio_group(const ControlLayout& control) {
+    return control.joins.empty() ? control.parent : control.joins;
+}
+
 int scale(int pixels, Dpi dpi) {
     const long long product = static_cast<long long>(pixels) * dpi.dots_per_inch;
     const int per_inch = layout_dpi.dots_per_inch;
@@ -174,7 +190,9 @@ FittedLayout fit_texts(const WindowLayout& layout, const WidthNeeded& width_need
     Fitter fitter(layout, dpi);
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlLayout& control = layout.controls[i];
-        if (control.kind != ControlKind::label && control.kind != ControlKind::radio_button) continue;
+        if (control.kind != ControlKind::label && control.kind != ControlKind::radio_button &&
+            control.kind != ControlKind::check_box)
+            continue;
         // Measured against the table's width at that DPI: a control an earlier one pushed
         // keeps its size.
         const int extra = width_needed(control) - scale(control.place, dpi).width;

@@ -12,7 +12,16 @@
 
 namespace strevo {
 
-enum class ControlKind { label, edit, button, group_box, radio_button };
+enum class ControlKind {
+    label,
+    edit,
+    button,
+    group_box,
+    radio_button,
+    check_box,
+    number_box,  // a whole number from 0 to its maximum, with arrows up and down
+    progress_bar,
+};
 
 // Dots per inch of the screen a window is shown on.
 struct Dpi {
@@ -42,9 +51,18 @@ struct ControlLayout {
     // The group box this control sits in; empty for the window itself.
     std::string_view parent;
     Place place;
-    // A radio button checked at start; exactly one in each group box is.
+    // A radio button or check box checked at start; exactly one radio button of each group is.
     bool checked = false;
+    // A radio button that sits outside the group box whose choices it belongs to: that group
+    // box. It follows the group's other radio buttons in the table, as a Win32 radio group is
+    // the run of controls created one after another.
+    std::string_view joins = {};
+    // A number box's largest number.
+    int maximum = 0;
 };
+
+// The group box whose choices a radio button is one of.
+std::string_view radio_group(const ControlLayout& control);
 
 struct WindowLayout {
     std::string_view title;
@@ -71,7 +89,7 @@ Place scale(const Place& place, Dpi dpi);
 // Where a control sits in the window's client area (its parent's place added in).
 Place place_in_window(const WindowLayout& layout, const std::vector<Place>& places, int index);
 
-// Pixels a label or radio button needs to show its text whole with the front-end's font;
+// Pixels a label, radio button or check box needs to show its text whole with the front-end's font;
 // the front-end measures, this table only decides where the room comes from.
 using WidthNeeded = std::function<int(const ControlLayout&)>;
 
@@ -81,7 +99,7 @@ struct FittedLayout {
     int client_height = 0;
 };
 
-// The table's places scaled to `dpi`, except that a label or radio button too narrow for its
+// The table's places scaled to `dpi`, except that a label, radio button or check box too narrow for its
 // text grows to the right. Nothing else moves while the grown control still clears its
 // right-hand neighbours; otherwise those neighbours shift right, and a group box (then the
 // window) widens where its contents would no longer fit inside it. `width_needed` answers

@@ -24,6 +24,11 @@ constexpr std::array<std::string_view, text_count> sources = {
     "正在提取第 {entry} 个直播源，共 {entries} 个···",
     "已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。",
     "保存失败，有文件无法写入。",
+    "已处理 {settled}/{total} · 已保留 {kept}",
+    "（{share}%）",
+    " · 约剩 {time}",
+    "{seconds} 秒",
+    "{minutes} 分钟",
 
     "请注意，关键词不能为空！\r\n请输入关键词后重试。",
     "无法连接搜索网站，请检查网络后重试。",
@@ -67,13 +72,17 @@ constexpr std::array<std::string_view, text_count> sources = {
     "  --pages 页数        最多读取的结果页数，从 1 起的整数（默认 30）\r\n"
     "  --family 类型       all、ipv6 或 ipv4：保留哪类地址（默认 all）\r\n"
     "  --check             检测每个直播源是否有效；不写则不检测\r\n"
-    "  --order 顺序        address、station、time 或 resolution：按直播源、电视台、验证时间或清晰度排序（默认 address）\r\n"
+    "  --measure           实测播放：把检测有效的直播源实际播放几秒，量出速度和分辨率（需要 --check）\r\n"
+    "  --best 个数         每台最多保留几个直播源，播放最好的优先，从 0 起的整数；0 全部保留（默认 0）\r\n"
+    "  --order 顺序        address、station、time、resolution 或 speed：按直播源、电视台、验证时间、清晰度\r\n"
+    "                      或实测速度（最快的在前）排序（默认 address）\r\n"
     "  --site 地址         搜索网站，例如 https://example.com 或 https://[::1]:8443\r\n"
     "  --out 文件夹        文件保存到哪里（默认软件所在文件夹中的“整理好的直播源”）\r\n"
     "  --help              显示本说明\r\n"
     "  --version           显示版本\r\n"
     "\r\n"
-    "每个状态都写成标准错误上的一行。退出码：0 文件已保存；1 无法在软件所在的文件夹中放置或读取它的文件；\r\n"
+    "每个状态都写成标准错误上的一行；标准错误是终端时，逐个直播源的状态换成一行就地刷新的进度\r\n"
+    "（已处理的个数、已保留的比例和大约剩下的时间）。退出码：0 文件已保存；1 无法在软件所在的文件夹中放置或读取它的文件；\r\n"
     "2 参数或 strevo.ini 有误；3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；\r\n"
     "5 未设置或无法连接搜索网站；6 有文件无法写入（旧文件保持不变）；7 表格库无法使用；\r\n"
     "128 加信号编号（Linux）或 130（Windows）：被中止（Ctrl+C 等），不留下写了一半的文件。\r\n"
@@ -95,6 +104,8 @@ constexpr std::array<std::string_view, text_count> sources = {
     "--pages 只接受从 1 起的整数，不接受 {value}。\r\n用 --help 查看用法。",
     "{option} 后面缺少值。\r\n用 --help 查看用法。",
     "{option} 不接受 {value}，只能是 {choices}。",
+    "--best 只接受从 0 起的整数，不接受 {value}。\r\n用 --help 查看用法。",
+    "--measure 需要 --check：只有检测有效的直播源才能实测播放。\r\n用 --help 查看用法。",
     "无法识别的参数：{argument}\r\n用 --help 查看用法。",
 };
 
@@ -139,6 +150,27 @@ std::string fill_slots(std::string_view pattern, std::span<const TextSlot> slots
     }
     filled.append(pattern, at);
     return filled;
+}
+
+bool is_filled_with_numbers(std::string_view text, UserText which) {
+    const std::string& pattern = user_text(which);
+    size_t at = 0;  // in the text
+    size_t from = 0;  // in the pattern
+    // Slot by slot: the pattern's words up to the slot, then a run of digits in its place.
+    while (from < pattern.size()) {
+        const int open = find_text(pattern, "{", static_cast<int>(from) + 1);
+        const int close = open == -1 ? -1 : find_text(pattern, "}", open + 1);
+        const size_t words_end = close == -1 ? pattern.size() : static_cast<size_t>(open) - 1;
+        const std::string_view words = std::string_view(pattern).substr(from, words_end - from);
+        if (text.substr(at, words.size()) != words) return false;
+        at += words.size();
+        if (close == -1) break;
+        const size_t digits_start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == digits_start) return false;
+        from = static_cast<size_t>(close);
+    }
+    return at == text.size();
 }
 
 std::string_view user_text_source(UserText which) { return sources.at(static_cast<size_t>(which)); }

@@ -25,14 +25,20 @@ enum class UserText {
     taking_entry,   // slots {entry} {entries}
     done,
     save_failed,
+    // The progress of a run: the window's label beside its bar, strevo-cli's line.
+    progress_counts,     // slots {settled} {total} {kept}
+    progress_share,      // slots {share}
+    progress_time_left,  // slots {time}
+    seconds_left,        // slots {seconds}
+    minutes_left,        // slots {minutes}
     // Message box texts.
     empty_keyword,
     site_unreachable,
     site_too_slow,
     site_redirect_loop,
-    site_http_status,          // slots {status}
+    site_http_status,  // slots {status}
     site_page_cut_short,
-    site_page_too_large,       // slots {limit}
+    site_page_too_large,  // slots {limit}
     site_headers_too_large,
     site_page_encoding,
     site_not_set,
@@ -68,7 +74,9 @@ enum class UserText {
     pages_refused,         // slots {value}
     option_value_missing,  // slots {option}
     bad_choice,            // slots {option} {value} {choices}
-    unknown_argument,      // slots {argument}
+    best_refused,          // slots {value}
+    measure_without_check,
+    unknown_argument,  // slots {argument}
     count
 };
 
@@ -84,6 +92,9 @@ std::string user_text(UserText which, std::initializer_list<TextSlot> slots);
 
 // The same for any code-page-936 pattern.
 std::string fill_slots(std::string_view pattern, std::span<const TextSlot> slots);
+
+// Whether `text` is the text `which` with a whole number in each of its slots.
+bool is_filled_with_numbers(std::string_view text, UserText which);
 
 // The UTF-8 source of a text, as written in the table.
 std::string_view user_text_source(UserText which);

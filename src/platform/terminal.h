@@ -13,4 +13,12 @@ enum class TerminalStream { output, error };
 // writes to its parent's console, if it has one. False when there is nowhere to write.
 bool write_terminal_line(TerminalStream stream, std::string_view utf8);
 
+// Writes the UTF-8 text as it is, without a line end: a carriage return in it goes back to
+// the start of the line, so a line can be drawn again in its place.
+bool write_terminal_text(TerminalStream stream, std::string_view utf8);
+
+// Whether the stream is a terminal (a console on Windows) that a person reads, rather than
+// a file, a pipe or nothing.
+bool is_terminal(TerminalStream stream);
+
 }  // namespace strevo

@@ -205,24 +205,43 @@ TEST(CommandLine, TheUnattendedProgramTakesEveryWindowSetting) {
         "--order",   "time", "--out",      "/tmp/输出", "--site", "https://a.example"};
     const StartChoice choice = read(arguments, std::nullopt, std::nullopt, ProgramKind::unattended);
     ASSERT_EQ(choice.action, StartAction::run) << text_to_utf8(choice.message);
-    EXPECT_EQ(choice.search.keyword, gbk("卫视"));
-    EXPECT_EQ(choice.search.pages, "05");
-    EXPECT_EQ(choice.search.family, FamilyRule::ipv6_only);
-    EXPECT_TRUE(choice.search.check);
-    EXPECT_EQ(choice.search.order, SortRule::by_time);
-    EXPECT_EQ(choice.search.output_folder, std::filesystem::path(u8"/tmp/输出"));
+    EXPECT_EQ(choice.search, (SearchRequest{.keyword = gbk("卫视"),
+                                            .pages = "05",
+                                            .family = FamilyRule::ipv6_only,
+                                            .check = true,
+                                            .order = SortRule::by_time,
+                                            .output_folder = std::filesystem::path(u8"/tmp/输出")}));
     EXPECT_EQ(choice.search_base, "https://a.example");
 
+    // Unchosen, nothing is measured and every source kept: the files of old.
     const SearchRequest defaults = read({}, std::nullopt, std::nullopt, ProgramKind::unattended).search;
-    EXPECT_EQ(defaults.keyword, "CCTV");
-    EXPECT_EQ(defaults.pages, "30");
-    EXPECT_EQ(defaults.family, FamilyRule::all);
-    EXPECT_FALSE(defaults.check);
-    EXPECT_EQ(defaults.order, SortRule::by_address);
-    EXPECT_EQ(defaults.output_folder, std::filesystem::path());
+    EXPECT_EQ(defaults, (SearchRequest{.keyword = "CCTV", .pages = "30"}));
+
+    // The media step's options, in either order with --check.
+    const struct {
+        std::vector<std::string> arguments;
+        bool measure;
+        int best;
+        SortRule order;
+    } media_cases[] = {
+        {{"--check", "--measure"}, true, 0, SortRule::by_address},
+        {{"--measure", "--check", "--order", "speed"}, true, 0, SortRule::by_speed},
+        {{"--best", "2"}, false, 2, SortRule::by_address},
+        {{"--best=0", "--order=speed"}, false, 0, SortRule::by_speed},
+        {{"--check", "--measure", "--best", "007", "--best", "250"}, true, 250, SortRule::by_address},
+    };
+    for (const auto& c : media_cases) {
+        const StartChoice media = read(c.arguments, std::nullopt, std::nullopt, ProgramKind::unattended);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ASSERT_EQ(media.action, StartAction::run) << text_to_utf8(media.message);
+        EXPECT_EQ(media.search.measure, c.measure);
+        EXPECT_EQ(media.search.best, c.best);
+        EXPECT_EQ(media.search.order, c.order);
+    }
 
     // The window takes none of them.
     EXPECT_EQ(read({"--keyword", "x"}).action, StartAction::refuse);
+    EXPECT_EQ(read({"--measure"}).action, StartAction::refuse);
 }
 
 TEST(CommandLine, RefusesWithAMessageThatNamesWhatWasWrong) {
@@ -246,7 +265,7 @@ TEST(CommandLine, RefusesWithAMessageThatNamesWhatWasWrong) {
         {{"--family", "v6"}, std::nullopt, "--family 不接受 v6，只能是 all|ipv6|ipv4。"},
         {{"--order=name"},
          std::nullopt,
-         "--order 不接受 name，只能是 address|station|time|resolution。"},
+         "--order 不接受 name，只能是 address|station|time|resolution|speed。"},
         {{"--keyword"}, std::nullopt, "--keyword 后面缺少值"},
         {{"--check=yes"}, std::nullopt, "无法识别的参数：--check=yes"},
         // A number of pages the window would turn into a run of nothing.
@@ -257,6 +276,16 @@ TEST(CommandLine, RefusesWithAMessageThatNamesWhatWasWrong) {
         {{"--pages", "2.5"}, std::nullopt, "不接受 2.5。"},
         {{"--pages", "+3"}, std::nullopt, "不接受 +3。"},
         {{"--pages", "99999999999"}, std::nullopt, "不接受 99999999999。"},
+        {{"--best", "-1"}, std::nullopt, "--best 只接受从 0 起的整数，不接受 -1。"},
+        {{"--best", "two"}, std::nullopt, "--best 只接受从 0 起的整数，不接受 two。"},
+        {{"--best="}, std::nullopt, "--best 只接受从 0 起的整数，不接受 。"},
+        {{"--best", "1.5"}, std::nullopt, "不接受 1.5。"},
+        {{"--best", "9999999999"}, std::nullopt, "不接受 9999999999。"},
+        {{"--best"}, std::nullopt, "--best 后面缺少值"},
+        // The media step follows a check: without --check there is nothing to measure.
+        {{"--measure"}, std::nullopt, "--measure 需要 --check"},
+        {{"--measure", "--best", "1"}, std::nullopt, "--measure 需要 --check"},
+        {{"--check", "--measure=yes"}, std::nullopt, "无法识别的参数：--measure=yes"},
         {{"--site", "https://example.com:8443\n"},
          std::nullopt,
          "https://example.com:8443\\x0A（来自 --site）\r\n地址里不能有控制字符"},

@@ -4,7 +4,6 @@
 #include "app/cli/unattended.h"
 #include "app/program_files.h"
 #include "app/run_program.h"
-#include "app/settings_view.h"
 #include "output/user_texts.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
@@ -22,8 +21,8 @@ class WindowCore : public Frontend {
         write_terminal_line(TerminalStream::error, terminal_text(message));
     }
     int work(const ProgramSetup& setup) override {
-        CommandLineControls controls(setup.search);
-        SettingsView view(controls);
+        StatusLines lines(standard_error());
+        CommandLineView view(setup.search, lines);
         run_from_window(view, setup);
         end_program(0);
     }

@@ -19,18 +19,25 @@ std::string_view kind_name(ControlKind kind) {
         case ControlKind::button: return "button";
         case ControlKind::group_box: return "group_box";
         case ControlKind::radio_button: return "radio_button";
+        case ControlKind::check_box: return "check_box";
+        case ControlKind::number_box: return "number_box";
+        case ControlKind::progress_bar: return "progress_bar";
     }
     return "?";
 }
 
-// The table as text, one control a line: name, kind, text, parent, place, checked.
+// The table as text, one control a line: name, kind, text, parent, place, then whether it
+// is checked, the group box it joins and a number box's range where they apply.
 std::string snapshot_of(const WindowLayout& layout) {
     std::ostringstream out;
     out << layout.client_width << "x" << layout.client_height << "\n";
     for (const ControlLayout& c : layout.controls) {
         const Place& p = c.place;
         out << c.name << "|" << kind_name(c.kind) << "|" << c.text << "|" << c.parent << "|" << p.left << ","
-            << p.top << "," << p.width << "," << p.height << (c.checked ? "|checked" : "") << "\n";
+            << p.top << "," << p.width << "," << p.height << (c.checked ? "|checked" : "");
+        if (!c.joins.empty()) out << "|joins " << c.joins;
+        if (c.kind == ControlKind::number_box) out << "|0-" << c.maximum;
+        out << "\n";
     }
     return out.str();
 }
@@ -62,19 +69,32 @@ TEST(WindowLayout, EveryControlHasItsOwnNameAndSitsInsideWhatHoldsIt) {
     }
 }
 
-// A front-end creates controls in table order, so a group box must come before its contents.
-TEST(WindowLayout, EveryParentIsAnEarlierGroupBoxWithExactlyOneCheckedRadioButton) {
+// A front-end creates controls in table order, so a group box must come before its contents;
+// a Win32 radio group is the run of radio buttons created one after another, so a group's
+// radio buttons follow each other, wherever they sit.
+TEST(WindowLayout, EveryParentIsAnEarlierGroupBoxAndEveryRadioGroupOneRunWithOneChecked) {
     const WindowLayout& layout = main_window_layout();
     std::map<std::string_view, int> checked_in;
+    std::set<std::string_view> groups_ended;
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlLayout& c = layout.controls[i];
         if (c.kind == ControlKind::group_box) checked_in[c.name] = 0;
+        if (c.kind == ControlKind::radio_button) {
+            const std::string_view group = radio_group(c);
+            EXPECT_FALSE(groups_ended.contains(group)) << c.name << " is apart from the rest of " << group;
+            const bool last_of_run = i + 1 == layout.controls.size() ||
+                                     layout.controls[i + 1].kind != ControlKind::radio_button ||
+                                     radio_group(layout.controls[i + 1]) != group;
+            if (last_of_run) groups_ended.insert(group);
+            ASSERT_TRUE(checked_in.contains(group)) << c.name;
+            if (c.checked) ++checked_in[group];
+        }
+        if (!c.joins.empty()) EXPECT_EQ(c.kind, ControlKind::radio_button) << c.name;
         if (c.parent.empty()) continue;
         const int box = layout.index_of(c.parent);
         ASSERT_GE(box, 0) << c.name;
         EXPECT_LT(box, static_cast<int>(i)) << c.name;
         EXPECT_EQ(layout.controls[box].kind, ControlKind::group_box) << c.name;
-        if (c.checked) ++checked_in[c.parent];
     }
     for (const auto& [box, checked] : checked_in) {
         const bool holds_radio_buttons = box != "分组框_小技巧" && box != "分组框_免责声明";
@@ -250,7 +270,7 @@ TEST(WindowLayout, TextsAreFittedAgainstThePlacesAtTheirDpi) {
             EXPECT_EQ(fitted.places[i], expected) << c.name;
         }
         EXPECT_EQ(fitted.client_width, test.client_width);
-        EXPECT_EQ(fitted.client_height, 525);
+        EXPECT_EQ(fitted.client_height, 618);
     }
 }
 

@@ -37,16 +37,18 @@ std::vector<SourceEntry> kept_records(FuzzedDataProvider& in) {
         kept.keep(entry);
         found.push_back(entry);
     }
-    require(kept.records().size() == found.size(), "each kept entry is one record");
+    // A copy of the records, held while they are looked at.
+    const std::vector<SourceEntry> records = kept.records();
+    require(records.size() == found.size(), "each kept entry is one record");
     for (size_t i = 0; i < found.size(); ++i) {
-        const SourceEntry& record = kept.records()[i];
+        const SourceEntry& record = records[i];
         require(record.address == found[i].address, "an address is kept whole");
         require(record.channel.find(',') == std::string::npos, "a channel holds no ASCII comma");
         for (const std::string* field : {&record.channel, &record.checked_at, &record.resolution}) {
             require(!field->empty() && !holds_line_break(*field), "a field is neither empty nor broken");
         }
     }
-    return kept.records();
+    return records;
 }
 
 void check_order(const std::vector<SourceEntry>& records, SortRule rule) {

@@ -68,6 +68,28 @@ TEST(UserTexts, FillingTakesValuesAsTheyAre) {
     for (const auto& c : cases) EXPECT_EQ(fill_slots(c.pattern, slots), c.filled) << c.pattern;
 }
 
+// How strevo-cli tells an entry's status from the others on a terminal.
+TEST(UserTexts, ATextIsRecognisedWithWholeNumbersInItsSlots) {
+    struct Case {
+        std::string text;  // UTF-8
+        UserText which;
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"正在提取第 12 个直播源，共 300 个···", UserText::taking_entry, true},
+        {"正在检测有效性并提取第 1 个，共 1 个···", UserText::probing_entry, true},
+        {"正在检测有效性并提取第 1 个，共 1 个···", UserText::taking_entry, false},
+        // The page's status begins as the entry's does.
+        {"正在提取第 1 页，共 2 页，很慢，请耐心等待···", UserText::taking_entry, false},
+        {"正在提取第  个直播源，共 300 个···", UserText::taking_entry, false},
+        {"正在提取第 1a 个直播源，共 300 个···", UserText::taking_entry, false},
+        {"正在提取第 1 个直播源，共 300 个···！", UserText::taking_entry, false},
+        {"正在提取第 1 个直播源，共 300 个", UserText::taking_entry, false},
+        {"等待任务", UserText::idle, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_filled_with_numbers(gbk(c.text), c.which), c.recognised) << c.text;
+}
+
 TEST(UserTexts, TerminalTextIsUtf8WithPlainLineFeeds) {
     EXPECT_EQ(terminal_text(gbk("出错了！\r\n第二行")), "出错了！\n第二行");
 }

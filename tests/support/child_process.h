@@ -17,6 +17,9 @@ struct Child {
     std::chrono::seconds time_limit{30};  // then it is killed and reported as hung
     // POSIX only: drop root's privileges first, so that permissions hold.
     bool as_nobody = false;
+    // POSIX only: standard error is a terminal of its own, as in a shell, passing on exactly
+    // the bytes written (no line ends translated).
+    bool error_on_terminal = false;
     // POSIX only: once standard error holds this, the child gets SIGTERM (it waits in a box),
     // or the signal given.
     std::string stop_when_told;

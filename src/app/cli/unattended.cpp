@@ -1,6 +1,5 @@
 #include "app/cli/unattended.h"
 
-#include "app/settings_view.h"
 #include "output/user_texts.h"
 #include "platform/terminal.h"
 
@@ -11,23 +10,10 @@ void tell_terminal(TerminalStream stream, const std::string& text) { write_termi
 
 }  // namespace
 
-std::string CommandLineControls::text(std::string_view control) {
-    if (control == "编辑框_关键词") return search_.keyword;
-    if (control == "编辑框_欲取页数") return search_.pages;
-    return {};
-}
-
-bool CommandLineControls::checked(std::string_view control) {
-    if (control == check_control) return search_.check;
-    if (control == no_check_control) return !search_.check;
-    return control == control_of(family_controls, search_.family) ||
-           control == control_of(order_controls, search_.order);
-}
-
-void CommandLineControls::set_status(const std::string& text) { tell_terminal(TerminalStream::error, text); }
-
-void CommandLineControls::show_box(const MessageBoxContent& box) {
-    tell_terminal(TerminalStream::error, box.title + "\r\n" + box.text);
+void CommandLineView::show_message(const std::string& title, const std::string& text,
+                                   MessageIcon icon) {
+    show_message_box({title, text, icon},
+                     [this](const MessageBoxContent& box) { lines_.box(box); });
 }
 
 int exit_code_of(RunOutcome outcome) {
@@ -49,8 +35,8 @@ void UnattendedFrontend::tell(const std::string& text) { tell_terminal(TerminalS
 void UnattendedFrontend::tell_start_problem(const std::string& message) { tell_terminal(TerminalStream::error, message); }
 
 int UnattendedFrontend::work(const ProgramSetup& setup) {
-    CommandLineControls controls(setup.search);
-    SettingsView view(controls);
+    StatusLines lines(standard_error());
+    CommandLineView view(setup.search, lines);
     return exit_code_of(run_search(view, setup.run_options));
 }
 

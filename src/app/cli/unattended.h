@@ -1,26 +1,34 @@
 // The unattended program: one search with the settings of its command line, each status
-// text a line on standard error, and an exit code for how the run ended. For runs from cron
-// or a task scheduler, on a machine without a screen.
+// text on standard error, and an exit code for how the run ended. For runs from cron or a
+// task scheduler, on a machine without a screen.
 #pragma once
 
-#include "app/controls.h"
+#include "app/cli/status_lines.h"
 #include "app/run_program.h"
 
 namespace strevo {
 
-// The command line's search as the window's controls would hold it.
-class CommandLineControls : public Controls {
+// The run's view of a command line: the typed search it asked for, and standard error.
+class CommandLineView : public RunView {
   public:
-    explicit CommandLineControls(SearchRequest search) : search_(std::move(search)) {}
+    CommandLineView(SearchRequest search, StatusLines& lines)
+        : search_(std::move(search)), lines_(lines) {}
 
-    std::string text(std::string_view control) override;
-    bool checked(std::string_view control) override;
-    // Both on standard error: a status as its own line, a box as its title and its text.
-    void set_status(const std::string& text) override;
-    void show_box(const MessageBoxContent& box) override;
+    std::string keyword() override { return search_.keyword; }
+    std::string pages_text() override { return search_.pages; }
+    FamilyRule family_rule() override { return search_.family; }
+    bool check_validity() override { return search_.check; }
+    std::optional<SortRule> sort_rule() override { return search_.order; }
+    bool measure_media() override { return search_.measure; }
+    int best_per_channel() override { return search_.best; }
+    void set_status(const std::string& text) override { lines_.status(text); }
+    // Through the seam that lets a test answer it, as the window's boxes are.
+    void show_message(const std::string& title, const std::string& text, MessageIcon icon) override;
+    void show_progress(const RunProgress& progress) override { lines_.progress(progress); }
 
   private:
     SearchRequest search_;
+    StatusLines& lines_;
 };
 
 // The documented exit codes, one for each way a run ends.

@@ -51,8 +51,7 @@ class QtFrontend : public Frontend {
         QtEventLoop loop;
         const InstalledEventLoop installed(loop);
         MainWindow window;
-        window.set_run_handler([&] { run_from_window(window.view(), setup); });
-        window.set_closing_handler([&] { end_program(0); });
+        window.controller().serve(setup);
         stop_ = [&window] { window.close(); };
         window.show();
         window.编辑框_关键词->setFocus();

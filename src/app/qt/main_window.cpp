@@ -1,5 +1,6 @@
 #include "app/qt/main_window.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -7,44 +8,72 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <map>
 
 #include "text/code_page.h"
 
 namespace strevo {
 namespace {
 
-// A label or radio button shows its text whole when its right-most ink (plus a pixel for
-// anti-aliasing) lies inside it. Ink, not the advance: a full-width colon or full stop
-// sits in the left half of its cell, so its blank right half may be cut off.
+QString qt_text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A label, radio button or check box shows its text whole when its right-most ink (plus a
+// pixel for anti-aliasing) lies inside it. Ink, not the advance: a full-width colon or full
+// stop sits in the left half of its cell, so its blank right half may be cut off.
 int width_to_show(const QWidget& widget, const QString& text) {
     const QFontMetrics metrics(widget.font());
     const int ink = std::max(metrics.boundingRect(text).right() + 1, 0) + 1;
-    if (auto* radio = qobject_cast<const QRadioButton*>(&widget)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = text;
-        const QRect contents = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-        return contents.left() + ink;
-    }
-    return ink;
+    const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+    if (button == nullptr) return ink;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    const QStyle::SubElement contents = qobject_cast<const QCheckBox*>(button) != nullptr
+                                            ? QStyle::SE_CheckBoxContents
+                                            : QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(contents, &option, button).left() + ink;
 }
 
-QWidget* create_control(const ControlLayout& control, QWidget* parent) {
-    const QString text = QString::fromUtf8(control.text.data(), control.text.size());
-    QWidget* widget = nullptr;
+QWidget* new_widget(const ControlLayout& control, QWidget* parent) {
+    const QString text = qt_text(control.text);
     switch (control.kind) {
-        case ControlKind::label: widget = new QLabel(text, parent); break;
-        case ControlKind::edit: widget = new QLineEdit(text, parent); break;
-        case ControlKind::button: widget = new QPushButton(text, parent); break;
-        case ControlKind::group_box: widget = new QGroupBox(text, parent); break;
+        case ControlKind::label: return new QLabel(text, parent);
+        case ControlKind::edit: return new QLineEdit(text, parent);
+        case ControlKind::button: return new QPushButton(text, parent);
+        case ControlKind::group_box: return new QGroupBox(text, parent);
         case ControlKind::radio_button: {
             auto* radio = new QRadioButton(text, parent);
             radio->setChecked(control.checked);
-            widget = radio;
-            break;
+            return radio;
+        }
+        case ControlKind::check_box: {
+            auto* box = new QCheckBox(text, parent);
+            box->setChecked(control.checked);
+            return box;
+        }
+        case ControlKind::number_box: {
+            auto* box = new QSpinBox(parent);
+            box->setRange(0, control.maximum);
+            box->setValue(text.toInt());
+            return box;
+        }
+        case ControlKind::progress_bar: {
+            // The label beside it says how far the run has come, in words.
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            bar->setRange(0, 1);
+            bar->setValue(0);
+            return bar;
         }
     }
-    widget->setObjectName(QString::fromUtf8(control.name.data(), control.name.size()));
+    return new QWidget(parent);
+}
+
+QWidget* create_control(const ControlLayout& control, QWidget* parent) {
+    QWidget* widget = new_widget(control, parent);
+    widget->setObjectName(qt_text(control.name));
     const Place& p = control.place;
     widget->setGeometry(p.left, p.top, p.width, p.height);
     return widget;
@@ -58,7 +87,9 @@ std::string from_qt(const QString& text) { return utf8_to_text(text.toStdString(
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName("MainWindow");
-    build_from(main_window_layout());
+    const WindowLayout& layout = main_window_layout();
+    build_from(layout);
+    group_radio_buttons(layout);
 
     透明标签_工作状态 = control<QLabel>("透明标签_工作状态");
     标签_工作状态显示 = control<QLabel>("标签_工作状态显示");
@@ -79,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     单选框_按电视台排序 = control<QRadioButton>("单选框_按电视台排序");
     单选框_按验证时间排序 = control<QRadioButton>("单选框_按验证时间排序");
     单选框_按清晰度排序 = control<QRadioButton>("单选框_按清晰度排序");
+    单选框_按速度排序 = control<QRadioButton>("单选框_按速度排序");
     分组框_小技巧 = control<QGroupBox>("分组框_小技巧");
     透明标签 = control<QLabel>("透明标签");
     透明标签2 = control<QLabel>("透明标签2");
@@ -87,10 +119,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     透明标签5 = control<QLabel>("透明标签5");
     透明标签4 = control<QLabel>("透明标签4");
     透明标签1 = control<QLabel>("透明标签1");
+    复选框_实测播放 = control<QCheckBox>("复选框_实测播放");
+    透明标签_每台最多 = control<QLabel>("透明标签_每台最多");
+    数值框_每台最多 = control<QSpinBox>("数值框_每台最多");
+    进度条_工作进度 = control<QProgressBar>("进度条_工作进度");
+    标签_进度显示 = control<QLabel>("标签_进度显示");
 
-    connect(按钮_一键取直播源, &QPushButton::clicked, this, [this] {
-        if (on_run_) on_run_();
-    });
+    tell_controller(layout);
 }
 
 MainWindow::~MainWindow() = default;
@@ -98,13 +133,13 @@ MainWindow::~MainWindow() = default;
 // Controls are made at the table's places first, then measured with the font they got, then
 // placed where their texts fit.
 void MainWindow::build_from(const WindowLayout& layout) {
-    setWindowTitle(QString::fromUtf8(layout.title.data(), layout.title.size()));
+    setWindowTitle(qt_text(layout.title));
     for (const ControlLayout& c : layout.controls) {
         const int box = layout.index_of(c.parent);
         controls_.push_back(create_control(c, box < 0 ? static_cast<QWidget*>(this) : controls_[box]));
     }
     const FittedLayout fitted = fit_texts(layout, [&](const ControlLayout& c) {
-        return width_to_show(*controls_[layout.index_of(c.name)], QString::fromUtf8(c.text.data(), c.text.size()));
+        return width_to_show(*controls_[layout.index_of(c.name)], qt_text(c.text));
     });
     for (size_t i = 0; i < controls_.size(); ++i) {
         const Place& p = fitted.places[i];
@@ -114,20 +149,67 @@ void MainWindow::build_from(const WindowLayout& layout) {
     setFixedSize(fitted.client_width, fitted.client_height);
 }
 
+// One button group for each radio group: a radio button outside its group box is still
+// one of its choices.
+void MainWindow::group_radio_buttons(const WindowLayout& layout) {
+    std::map<std::string_view, QButtonGroup*> groups;
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+        auto* radio = qobject_cast<QRadioButton*>(controls_[i]);
+        if (radio == nullptr) continue;
+        QButtonGroup*& group = groups[radio_group(layout.controls[i])];
+        if (group == nullptr) group = new QButtonGroup(this);
+        group->addButton(radio);
+    }
+}
+
+void MainWindow::tell_controller(const WindowLayout& layout) {
+    connect(按钮_一键取直播源, &QPushButton::clicked, this,
+            [this] { controller_.button_clicked(); });
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+        const ControlKind kind = layout.controls[i].kind;
+        if (kind != ControlKind::radio_button && kind != ControlKind::check_box) continue;
+        connect(qobject_cast<QAbstractButton*>(controls_[i]), &QAbstractButton::toggled, this,
+                [this] { controller_.choice_changed(); });
+    }
+    controller_.choice_changed();
+}
+
 std::string MainWindow::text(std::string_view control) {
     auto* edit = this->control<QLineEdit>(control);
     return edit == nullptr ? std::string() : from_qt(edit->text());
 }
 
 bool MainWindow::checked(std::string_view control) {
-    auto* radio = this->control<QRadioButton>(control);
-    return radio != nullptr && radio->isChecked();
+    auto* button = this->control<QAbstractButton>(control);
+    return button != nullptr && button->isChecked();
 }
 
-void MainWindow::set_status(const std::string& text) {
-    标签_工作状态显示->setText(to_qt(text));
-    // Painted now: the next step may block on the network before events run again.
-    标签_工作状态显示->repaint();
+int MainWindow::number(std::string_view control) {
+    auto* box = this->control<QSpinBox>(control);
+    return box == nullptr ? 0 : box->value();
+}
+
+void MainWindow::set_enabled(std::string_view control, bool enabled) {
+    if (QWidget* widget = this->control<QWidget>(control)) widget->setEnabled(enabled);
+}
+
+void MainWindow::set_text(std::string_view control, const std::string& text) {
+    auto* label = this->control<QLabel>(control);
+    if (label == nullptr) return;
+    label->setText(to_qt(text));
+    label->repaint();
+}
+
+void MainWindow::set_bar(std::string_view control, int value, int maximum) {
+    auto* bar = this->control<QProgressBar>(control);
+    if (bar == nullptr) return;
+    // A new range first empties the bar, so its old value is never taken as one of the new.
+    if (bar->maximum() != maximum) {
+        bar->reset();
+        bar->setRange(0, maximum);
+    }
+    bar->setValue(value);
+    bar->repaint();
 }
 
 void MainWindow::show_box(const MessageBoxContent& box) { exec_message_box(box, this); }
@@ -139,7 +221,7 @@ void exec_message_box(const MessageBoxContent& box, QWidget* parent) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (on_closing_) on_closing_();
+    controller_.closing();
     event->accept();
 }
 

@@ -1,41 +1,44 @@
-// The one window: the search settings, the status line and the button that starts a run.
+// The one window in Qt: its controls built from the layout table, and the few things the
+// window controller asks of them. What the window does is the controller's.
 #pragma once
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/settings_view.h"
+#include "app/window_controller.h"
+#include "app/window_controls.h"
 #include "app/window_layout.h"
 
 namespace strevo {
 
-class MainWindow : public QWidget, public Controls {
+class MainWindow : public QWidget, public WindowControls {
     Q_OBJECT
 
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The run's view of this window: the settings read from its controls.
-    RunView& view() { return view_; }
-    // What a click on the button starts, on the window's thread.
-    void set_run_handler(std::function<void()> handler) { on_run_ = std::move(handler); }
-    // Runs when the window is about to go away (it ends the program).
-    void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
+    WindowController& controller() { return controller_; }
+    // The run's view of this window.
+    RunView& view() { return controller_; }
 
     std::string text(std::string_view control) override;
     bool checked(std::string_view control) override;
-    void set_status(const std::string& text) override;
+    int number(std::string_view control) override;
+    void set_enabled(std::string_view control, bool enabled) override;
+    void set_text(std::string_view control, const std::string& text) override;
+    void set_bar(std::string_view control, int value, int maximum) override;
     void show_box(const MessageBoxContent& box) override;
 
     QLabel* 透明标签_工作状态;
@@ -57,6 +60,7 @@ public:
     QRadioButton* 单选框_按电视台排序;
     QRadioButton* 单选框_按验证时间排序;
     QRadioButton* 单选框_按清晰度排序;
+    QRadioButton* 单选框_按速度排序;
     QGroupBox* 分组框_小技巧;
     QLabel* 透明标签;
     QLabel* 透明标签2;
@@ -65,12 +69,19 @@ public:
     QLabel* 透明标签5;
     QLabel* 透明标签4;
     QLabel* 透明标签1;
+    QCheckBox* 复选框_实测播放;
+    QLabel* 透明标签_每台最多;
+    QSpinBox* 数值框_每台最多;
+    QProgressBar* 进度条_工作进度;
+    QLabel* 标签_进度显示;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void build_from(const WindowLayout& layout);
+    void group_radio_buttons(const WindowLayout& layout);
+    void tell_controller(const WindowLayout& layout);
     template <typename Widget>
     Widget* control(std::string_view name) {
         const int index = main_window_layout().index_of(name);
@@ -78,9 +89,7 @@ private:
     }
 
     std::vector<QWidget*> controls_;  // in the layout's order
-    SettingsView view_{*this};
-    std::function<void()> on_run_;
-    std::function<void()> on_closing_;
+    WindowController controller_{*this};
 };
 
 // Texts between the window (QString) and the program (code page 936).

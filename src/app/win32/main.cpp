@@ -38,8 +38,7 @@ class Win32Frontend : public Frontend {
         if (!window.create(instance_)) return 1;
         MessageLoop loop(window.handle());
         const InstalledEventLoop installed(loop);
-        window.set_run_handler([&] { run_from_window(window.view(), setup); });
-        window.set_closing_handler([&] { end_program(0); });
+        window.controller().serve(setup);
         window.show(show_command_);
         return loop.run();
     }

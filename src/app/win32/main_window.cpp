@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "app/win32/dpi.h"
@@ -15,6 +17,8 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "the Win32 API takes UTF-16 a
 
 constexpr wchar_t window_class[] = L"StrevoMainWindow";
 constexpr int first_control_id = 100;
+// A number box's arrows are a control of their own, beside it; not one of the layout's.
+constexpr int first_arrows_id = 1000;
 constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 const wchar_t* wide(const std::u16string& text) {
@@ -31,8 +35,8 @@ void message_box(HWND owner, const MessageBoxContent& box) {
     MessageBoxW(owner, wide(text_to_utf16(box.text)), wide(text_to_utf16(box.title)), type);
 }
 
-// The radio button's circle and the gap before its text.
-int radio_indicator_width(Dpi dpi) {
+// A radio button's circle or a check box's square, and the gap before its text.
+int indicator_width(Dpi dpi) {
     return system_metric(SM_CXMENUCHECK, dpi) + scale(3, dpi);
 }
 
@@ -43,7 +47,8 @@ struct ControlClass {
 };
 
 // Static texts never wrap: a wrapped line would fall below the control and vanish, and
-// their widths are fitted to the texts instead.
+// their widths are fitted to the texts instead. A number box takes digits only; its arrows
+// are an up-down control beside it.
 ControlClass class_of(ControlKind kind) {
     switch (kind) {
         case ControlKind::label:
@@ -56,18 +61,27 @@ ControlClass class_of(ControlKind kind) {
             return {L"BUTTON", BS_GROUPBOX, 0};
         case ControlKind::radio_button:
             return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
+        case ControlKind::check_box:
+            return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+        case ControlKind::number_box:
+            return {L"EDIT", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+        case ControlKind::progress_bar:
+            return {PROGRESS_CLASSW, 0, 0};
     }
     return {L"STATIC", 0, 0};
 }
 
 // A radio group runs from a control with WS_GROUP to the next one with it: the first radio
-// button of each group box starts one, and every other kind of control ends it.
+// button of each group starts one, and every other kind of control ends it.
 bool starts_group(const WindowLayout& layout, size_t index) {
     const ControlLayout& control = layout.controls[index];
     if (control.kind != ControlKind::radio_button || index == 0) return true;
     const ControlLayout& before = layout.controls[index - 1];
-    return before.kind != ControlKind::radio_button || before.parent != control.parent;
+    return before.kind != ControlKind::radio_button || radio_group(before) != radio_group(control);
 }
+
+// The arrows of a number box, as wide as a scroll bar's.
+int arrows_width(Dpi dpi) { return system_metric(SM_CXVSCROLL, dpi); }
 
 }  // namespace
 
@@ -98,7 +112,8 @@ HWND MainWindow::control(std::string_view name) const {
 
 bool MainWindow::create(HINSTANCE instance) {
     // The manifest's version 6 of the controls: its classes registered before the first one.
-    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                                       ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
     WNDCLASSEXW window_type{};
     window_type.cbSize = sizeof window_type;
@@ -121,6 +136,7 @@ bool MainWindow::create(HINSTANCE instance) {
     if (window_ == nullptr) return false;
     create_controls(instance);
     apply_dpi(window_dpi(window_));
+    controller_.choice_changed();
     return true;
 }
 
@@ -132,11 +148,33 @@ bool MainWindow::checked(std::string_view name) {
     return SendMessageW(control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void MainWindow::set_status(const std::string& text) {
-    HWND status = control("标签_工作状态显示");
-    set_window_text(status, text);
-    // Painted now: the next step may block on the network before messages run again.
-    UpdateWindow(status);
+// The box takes a few digits only; an emptied box reads as 0.
+int MainWindow::number(std::string_view name) {
+    const std::string digits = utf16_to_text(window_text(control(name)), program_code_page());
+    int number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
+}
+
+void MainWindow::set_enabled(std::string_view name, bool enabled) {
+    EnableWindow(control(name), enabled);
+    const int index = main_window_layout().index_of(name);
+    if (const auto arrows = arrows_.find(static_cast<size_t>(index)); arrows != arrows_.end())
+        EnableWindow(arrows->second, enabled);
+}
+
+void MainWindow::set_text(std::string_view name, const std::string& text) {
+    HWND label = control(name);
+    set_window_text(label, text);
+    UpdateWindow(label);
+}
+
+void MainWindow::set_bar(std::string_view name, int value, int maximum) {
+    HWND bar = control(name);
+    if (SendMessageW(bar, PBM_GETRANGE, FALSE, 0) != maximum)
+        SendMessageW(bar, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    UpdateWindow(bar);
 }
 
 void MainWindow::show_box(const MessageBoxContent& box) {
@@ -158,8 +196,42 @@ void MainWindow::create_controls(HINSTANCE instance) {
             type.extended_style, type.name, wide(from_utf8(c.text)), style, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_control_id + i)), instance, nullptr);
         if (c.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        if (c.kind == ControlKind::progress_bar) SendMessageW(control, PBM_SETRANGE32, 0, 1);
         controls_.push_back(control);
+        // Right after its box, so the dialog manager's keys pass from the box to what follows.
+        if (c.kind == ControlKind::number_box) {
+            constexpr DWORD arrows_style =
+                WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+            HWND arrows = CreateWindowExW(
+                0, UPDOWN_CLASSW, nullptr, arrows_style, 0, 0, 0, 0, window_,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_arrows_id + i)), instance, nullptr);
+            // No more digits than the largest number has: the box cannot show what a run
+            // would not take.
+            SendMessageW(control, EM_LIMITTEXT, std::to_string(c.maximum).size(), 0);
+            SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
+            SendMessageW(arrows, UDM_SETRANGE32, 0, c.maximum);
+            int start = 0;
+            std::from_chars(c.text.data(), c.text.data() + c.text.size(), start);
+            SendMessageW(arrows, UDM_SETPOS32, 0, start);
+            arrows_[i] = arrows;
+        }
     }
+}
+
+// A number box shares its place with its arrows, which take its right-hand end.
+void MainWindow::place_control(size_t index, const Place& place, Dpi dpi) {
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    const auto arrows = arrows_.find(index);
+    if (arrows == arrows_.end()) {
+        SetWindowPos(controls_[index], nullptr, place.left, place.top, place.width, place.height,
+                     flags);
+        return;
+    }
+    const int width = std::min(arrows_width(dpi), place.width / 2);
+    SetWindowPos(controls_[index], nullptr, place.left, place.top, place.width - width,
+                 place.height, flags);
+    SetWindowPos(arrows->second, nullptr, place.right() - width, place.top, width, place.height,
+                 flags);
 }
 
 // The font, the controls' places and the window's size at `dpi`: at the start, and again
@@ -172,13 +244,11 @@ void MainWindow::apply_dpi(Dpi dpi) {
         const TextMeasure measure(window_, font.get());
         fitted_ = fit_texts(layout, [&](const ControlLayout& c) {
             const int text = measure.ink_end(from_utf8(c.text)) + 1;
-            return c.kind == ControlKind::radio_button ? radio_indicator_width(dpi) + text : text;
+            return c.kind == ControlKind::label ? text : indicator_width(dpi) + text;
         }, dpi);
     }
     for (size_t i = 0; i < controls_.size(); ++i) {
-        const Place place = place_in_window(layout, fitted_.places, static_cast<int>(i));
-        SetWindowPos(controls_[i], nullptr, place.left, place.top, place.width, place.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        place_control(i, place_in_window(layout, fitted_.places, static_cast<int>(i)), dpi);
         SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);  // the old font goes once no control uses it
@@ -209,9 +279,13 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
 LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND:
-            if (HIWORD(wparam) == BN_CLICKED &&
-                reinterpret_cast<HWND>(lparam) == control("按钮_一键取直播源")) {
-                if (on_run_) on_run_();
+            // Also when the dialog manager's arrow keys move the check along a radio group.
+            if (HIWORD(wparam) == BN_CLICKED) {
+                if (reinterpret_cast<HWND>(lparam) == control("按钮_一键取直播源")) {
+                    controller_.button_clicked();
+                } else {
+                    controller_.choice_changed();
+                }
                 return 0;
             }
             break;
@@ -225,7 +299,7 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         }
         case WM_CLOSE:
-            if (on_closing_) on_closing_();
+            controller_.closing();
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:

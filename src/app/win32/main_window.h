@@ -1,21 +1,22 @@
 // The one window on the Win32 API: the same controls, texts, defaults and places as the Qt
-// window, read from the same layout table, in native controls.
+// window, read from the same layout table, in native controls, and the few things the
+// window controller asks of them. What the window does is the controller's.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/settings_view.h"
 #include "app/win32/ui_font.h"
+#include "app/window_controller.h"
+#include "app/window_controls.h"
 #include "app/window_layout.h"
 
 namespace strevo {
 
-class MainWindow : public Controls {
+class MainWindow : public WindowControls {
   public:
     MainWindow();
     ~MainWindow();
@@ -32,16 +33,14 @@ class MainWindow : public Controls {
     // The layout's places after fitting the texts to this window's font.
     const FittedLayout& fitted() const { return fitted_; }
 
-    // The run's view of this window: the settings read from its controls.
-    RunView& view() { return view_; }
-    // What a click on the button starts, on the window's thread.
-    void set_run_handler(std::function<void()> handler) { on_run_ = std::move(handler); }
-    // Runs when the window is about to go away (it ends the program).
-    void set_closing_handler(std::function<void()> handler) { on_closing_ = std::move(handler); }
+    WindowController& controller() { return controller_; }
 
     std::string text(std::string_view control) override;
     bool checked(std::string_view control) override;
-    void set_status(const std::string& text) override;
+    int number(std::string_view control) override;
+    void set_enabled(std::string_view control, bool enabled) override;
+    void set_text(std::string_view control, const std::string& text) override;
+    void set_bar(std::string_view control, int value, int maximum) override;
     void show_box(const MessageBoxContent& box) override;
 
   private:
@@ -49,14 +48,14 @@ class MainWindow : public Controls {
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls(HINSTANCE instance);
     void apply_dpi(Dpi dpi);
+    void place_control(size_t index, const Place& place, Dpi dpi);
 
     HWND window_ = nullptr;
     Font font_;
     FittedLayout fitted_;
     std::vector<HWND> controls_;  // in the layout's order
-    SettingsView view_{*this};
-    std::function<void()> on_run_;
-    std::function<void()> on_closing_;
+    std::map<size_t, HWND> arrows_;  // each number box's up-down control, by the box's index
+    WindowController controller_{*this};
 };
 
 // Texts between the window (UTF-16) and the program (code page 936).

@@ -38,18 +38,35 @@ HANDLE stream_handle(TerminalStream stream) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+bool write_wide(TerminalStream stream, const std::wstring& text) {
+    HANDLE handle = stream_handle(stream);
+    if (handle == nullptr) return false;
+    DWORD written = 0;
+    if (GetFileType(handle) == FILE_TYPE_CHAR) {
+        return WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written,
+                             nullptr) != 0;
+    }
+    const std::string bytes = in_console_code_page(text);
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+}
+
 }  // namespace
 
 bool write_terminal_line(TerminalStream stream, std::string_view utf8) {
-    HANDLE handle = stream_handle(stream);
-    if (handle == nullptr) return false;
-    const std::wstring line = wide_from_utf8(utf8) + L"\r\n";
-    DWORD written = 0;
-    if (GetFileType(handle) == FILE_TYPE_CHAR) {
-        return WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) != 0;
-    }
-    const std::string bytes = in_console_code_page(line);
-    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+    return write_wide(stream, wide_from_utf8(utf8) + L"\r\n");
+}
+
+bool write_terminal_text(TerminalStream stream, std::string_view utf8) {
+    return write_wide(stream, wide_from_utf8(utf8));
+}
+
+// A console answers GetConsoleMode; a file, a pipe and the NUL device (a character device
+// too) do not.
+bool is_terminal(TerminalStream stream) {
+    HANDLE handle =
+        GetStdHandle(stream == TerminalStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
 }  // namespace strevo

@@ -35,7 +35,7 @@ TEST(ResponsiveWindow, TakesClicksAndRepaintsWhileATransferWaits) {
     QtEventLoop loop;
     InstalledEventLoop installed(loop);
     MainWindow window;
-    window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
+    window.controller().set_run([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
     window.show();
     PaintCounter counter;
     window.标签_工作状态显示->installEventFilter(&counter);
@@ -76,10 +76,10 @@ TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCle
             InstalledEventLoop installed(loop);
             program_files().place(run_dir);
             MainWindow window;
-            window.set_run_handler([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
+            window.controller().set_run([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
             const auto clicked = Clock::now();
             // Had the wait not let the window work, this would run only after the stall.
-            window.set_closing_handler([&] {
+            window.controller().set_close([&] {
                 if (Clock::now() - clicked > std::chrono::milliseconds(800)) std::_Exit(4);
                 end_program(0);
             });

@@ -4,14 +4,15 @@
     check_window.py PROBE_REPORT SCREENSHOT.ppm
 
 PROBE_REPORT is the output of strevo-window-probe.exe (the client area, then one line per
-control: NAME LEFT TOP WIDTH HEIGHT CHECKED TEXT, in screen coordinates); SCREENSHOT is the
+control: NAME LEFT TOP WIDTH HEIGHT CHECKED ENABLED TEXT, in screen coordinates); SCREENSHOT is the
 client area with one pixel around it, as a binary PPM. Checks that
 - every control lies inside the client area;
 - no control reaches across the frame of a group box: it lies inside or outside;
 - no two controls other than group boxes overlap, but for labels: the lines of one sentence
   overlap by a little in the layout, which the edge check below shows to be blank;
-- no text of a label or radio button is cut off: the control's last column, its first row
-  and its last row are background only (a clipped text leaves ink at the edge it was cut at).
+- no text of a label, radio button or check box is cut off: the control's last column, its
+  first row and its last row are background only (a clipped text leaves ink at the edge it
+  was cut at), also for the progress label of a window caught mid-run.
 Prints what is wrong and exits with 1 when anything is.
 """
 import sys
@@ -25,10 +26,10 @@ def read_report(path):
     client, controls = None, []
     with open(path, encoding="utf-8") as file:
         for line in file:
-            fields = line.rstrip("\r\n").split(" ", 6)
+            fields = line.rstrip("\r\n").split(" ", 7)
             if fields[0] == "client":
                 client = tuple(int(v) for v in fields[1:5])
-            elif len(fields) >= 6:
+            elif len(fields) >= 7:
                 controls.append((fields[0], tuple(int(v) for v in fields[1:5])))
     if client is None or not controls:
         raise SystemExit(f"check_window: {path} is no probe report")
@@ -72,7 +73,7 @@ def is_label(name):
 
 
 def shows_text(name):
-    return is_label(name) or name.startswith("单选框_")
+    return is_label(name) or name.startswith(("单选框_", "复选框_"))
 
 
 def main():

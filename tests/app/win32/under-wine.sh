@@ -9,7 +9,7 @@
 #   prepare_prefix the Wine prefix, made once, with a CJK font for the window's texts
 #   read_window, click NAME, type_into NAME TEXT
 #                  the controls of the window titled Strevo1.6, found by the window probe,
-#                  in the arrays left, top, width, height, checked and text
+#                  in the arrays left, top, width, height, checked, enabled and text
 # Needs wine64, Xvfb, xdotool, ImageMagick's import and the zh_CN.UTF-8 locale.
 
 if ! locale -a | grep -qix 'zh_CN.utf8'; then
@@ -61,21 +61,22 @@ prepare_prefix() {
         /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
 }
 
-declare -A left top width height checked text
+declare -A left top width height checked enabled text
 probe() { "$wine" "$windows_build/bin/strevo-window-probe.exe" Strevo1.6 2>/dev/null | tr -d '\r'; }
 read_window() {
-    local report name l t w h c rest
+    local report name l t w h c e rest
     report=$(probe)
-    while read -r name l t w h c rest; do
+    while read -r name l t w h c e rest; do
         [ -n "$name" ] || continue
-        left[$name]=$l top[$name]=$t width[$name]=$w height[$name]=$h checked[$name]=${c:-} text[$name]=${rest:-}
+        left[$name]=$l top[$name]=$t width[$name]=$w height[$name]=$h checked[$name]=${c:-} enabled[$name]=${e:-}
+        text[$name]=${rest:-}
     done <<<"$report"
 }
 
-# A click in the middle of a control; on a radio button, on its circle.
+# A click in the middle of a control; on a radio button or check box, on its circle or box.
 click() {
     local name=$1 x y
-    if [[ $name == 单选框_* ]]; then x=$((left[$name] + 6)); else x=$((left[$name] + width[$name] / 2)); fi
+    if [[ $name == 单选框_* || $name == 复选框_* ]]; then x=$((left[$name] + 6)); else x=$((left[$name] + width[$name] / 2)); fi
     y=$((top[$name] + height[$name] / 2))
     xdotool mousemove "$x" "$y" click 1
     sleep 0.2

@@ -5,9 +5,10 @@
 //   strevo-window-probe.exe TITLE
 // prints, in UTF-8, the window's client area and then one line per control of the layout:
 //   client LEFT TOP WIDTH HEIGHT
-//   NAME LEFT TOP WIDTH HEIGHT CHECKED TEXT
-// in screen coordinates; CHECKED is 1 for a checked radio button, else 0. Exit code 1 when
-// no window has that title.
+//   NAME LEFT TOP WIDTH HEIGHT CHECKED ENABLED TEXT
+// in screen coordinates; CHECKED is 1 for a checked radio button or check box, else 0;
+// ENABLED is 1 for a control the user can work, 0 for one greyed out. Exit code 1 when no
+// window has that title.
 #include <windows.h>
 
 #include <cstdio>
@@ -66,11 +67,13 @@ int main(int argc, char** argv) {
         if (control == nullptr) continue;
         RECT rect{};
         GetWindowRect(control, &rect);
-        const bool checked = layout.controls[i].kind == strevo::ControlKind::radio_button &&
+        const strevo::ControlKind kind = layout.controls[i].kind;
+        const bool checked = (kind == strevo::ControlKind::radio_button || kind == strevo::ControlKind::check_box) &&
                              SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        std::printf("%.*s %ld %ld %ld %ld %d %s\n", static_cast<int>(layout.controls[i].name.size()),
+        std::printf("%.*s %ld %ld %ld %ld %d %d %s\n", static_cast<int>(layout.controls[i].name.size()),
                     layout.controls[i].name.data(), rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, checked ? 1 : 0, utf8_of(text_of(control)).c_str());
+                    rect.bottom - rect.top, checked ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
+                    utf8_of(text_of(control)).c_str());
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "support/child_process.h"
 
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -41,7 +43,14 @@ bool read_some(int fd, std::string& into) {
 ChildResult run_child(const Child& child) {
     int out_pipe[2];
     int err_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+    if (::pipe(out_pipe) != 0) return {};
+    if (child.error_on_terminal) {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) != 0) return {};
+    } else if (::pipe(err_pipe) != 0) {
+        return {};
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out_pipe[0]);
