@@ -21,10 +21,10 @@ std::string progress_text(const RunProgress& progress, bool with_share) {
         user_text(UserText::progress_counts, {{"settled", std::to_string(progress.settled)},
                                               {"total", std::to_string(progress.total)},
                                               {"kept", std::to_string(progress.kept)}});
-    // Of all entries found: the kept count only grows as the walk takes each verdict in
-    // order, while probes run ahead settle later entries first.
-    if (with_share) {
-        const int share = progress.kept * 100 / progress.total;
+    // Of the entries the walk has decided: probes ahead settle later entries first, but an
+    // entry counts as kept only once the walk has taken its verdict in order.
+    if (with_share && progress.walked > 0) {
+        const int share = progress.kept * 100 / progress.walked;
         text += user_text(UserText::progress_share, {{"share", std::to_string(share)}});
     }
     // Nothing left to wait for is no time left to tell.

@@ -25,8 +25,8 @@ BarPosition bar_position(const RunProgress& progress);
 // time left while the waits under way tell it; empty until entries are found.
 std::string progress_label(const RunProgress& progress);
 
-// The same with the share of all entries found kept so far, "已保留 45（4%）", for one line
-// on a terminal.
+// The same with the share kept of the entries decided so far, "已保留 45（40%）", for one
+// line on a terminal.
 std::string progress_line(const RunProgress& progress);
 
 }  // namespace strevo

@@ -145,6 +145,7 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
         settled = std::max(settled, walked + probes.settled_ahead());
         view.show_progress({.settled = settled,
                             .total = lists.complete_entry_count(),
+                            .walked = walked,
                             .kept = static_cast<int>(walk.kept.sources().size()),
                             .time_left = probes.time_left()});
     };
@@ -267,6 +268,7 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     const int entries = lists.complete_entry_count();
     view.show_progress({.settled = entries,
                         .total = entries,
+                        .walked = entries,
                         .kept = static_cast<int>(walk.kept.sources().size()),
                         .over = true});
     return outcome;

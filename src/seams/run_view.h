@@ -15,7 +15,8 @@ namespace strevo {
 // one step more, so a bar reaches its end exactly when the run does.
 struct RunProgress {
     int settled = 0;
-    int total = 0;  // entries found; 0 before the pages are read
+    int total = 0;   // entries found; 0 before the pages are read
+    int walked = 0;  // entries the walk has decided, in order: the kept are among them
     int kept = 0;
     std::optional<std::chrono::seconds> time_left;
     bool over = false;  // the run has ended

@@ -16,12 +16,12 @@ void tell_a_run(StatusLines& lines) {
     lines.status(user_text(UserText::fetching_page, {{"page", "1"}, {"pages", "1"}}));
     lines.progress({.settled = 0, .total = 12});
     lines.status(user_text(UserText::probing_entry, {{"entry", "1"}, {"entries", "12"}}));
-    lines.progress({.settled = 10, .total = 12, .kept = 1, .time_left = std::chrono::seconds(3)});
+    lines.progress({.settled = 10, .total = 12, .walked = 4, .kept = 1, .time_left = std::chrono::seconds(3)});
     lines.status(user_text(UserText::taking_entry, {{"entry", "2"}, {"entries", "12"}}));
-    lines.progress({.settled = 12, .total = 12, .kept = 3});
+    lines.progress({.settled = 12, .total = 12, .walked = 12, .kept = 3});
     lines.box({gbk("出错了！"), gbk("无法写入文件：\r\na.txt"), MessageIcon::error});
     lines.status(gbk("保存失败，有文件无法写入。"));
-    lines.progress({.settled = 12, .total = 12, .kept = 3, .over = true});
+    lines.progress({.settled = 12, .total = 12, .walked = 12, .kept = 3, .over = true});
 }
 
 std::string told(bool terminal) {
@@ -49,10 +49,10 @@ TEST(StatusLines, ATerminalGetsOneProgressLineForTheEntries) {
     EXPECT_EQ(told(true),
               "软件正在拼命提取总页数，请耐心等待···\n"
               "正在提取第 1 页，共 1 页，很慢，请耐心等待···\n"
-              "\r已处理 0/12 · 已保留 0（0%）"
-              "\r已处理 10/12 · 已保留 1（8%） · 约剩 3 秒"
+              "\r已处理 0/12 · 已保留 0"
+              "\r已处理 10/12 · 已保留 1（25%） · 约剩 3 秒"
               "\r已处理 12/12 · 已保留 3（25%）" +
-                  std::string(12, ' ') +
+                  std::string(13, ' ') +
                   "\n"
                   "出错了！\n无法写入文件：\na.txt\n"
                   "保存失败，有文件无法写入。\n");
@@ -64,8 +64,8 @@ TEST(StatusLines, TheLastProgressLineIsEndedWhenTheRunIsOver) {
                        .line = [&](std::string_view utf8) { out += std::string(utf8) + "\n"; },
                        .text = [&](std::string_view utf8) { out += utf8; }});
     lines.progress({.settled = 1, .total = 2});
-    lines.progress({.settled = 2, .total = 2, .kept = 2, .over = true});
-    EXPECT_EQ(out, "\r已处理 1/2 · 已保留 0（0%）\r已处理 2/2 · 已保留 2（100%）\n");
+    lines.progress({.settled = 2, .total = 2, .walked = 2, .kept = 2, .over = true});
+    EXPECT_EQ(out, "\r已处理 1/2 · 已保留 0\r已处理 2/2 · 已保留 2（100%）\n");
 }
 
 }  // namespace

@@ -26,13 +26,17 @@ namespace {
 using namespace std::chrono_literals;
 
 // Probes the addresses as the program does when it runs ahead: all started at once, the
-// network engine running up to 32 at a time, as many to one host and port as it takes.
+// network engine running as many as its limits allow, as many to one host and port as it
+// takes. The site's threads share this process with the probes (and, under Wine, with Wine's
+// slower scheduling): a playlist gets two seconds a phase, not one, so what is tested is each
+// kind's verdict, not how late the site's own threads answer under the load.
 std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
     TransferEngine engine;
     std::vector<std::unique_ptr<StreamProbe>> probes;
     std::vector<std::optional<bool>> verdicts(addresses.size());
+    const ProbeLimits limits{.playlist_phase = std::chrono::seconds(2)};
     for (size_t i = 0; i < addresses.size(); ++i) {
-        probes.push_back(std::make_unique<StreamProbe>(engine, addresses[i]));
+        probes.push_back(std::make_unique<StreamProbe>(engine, addresses[i], limits));
         probes.back()->start([&verdicts, i](const ProbeVerdict& verdict) { verdicts[i] = verdict.alive; });
     }
     wait_until([&] { return std::all_of(verdicts.begin(), verdicts.end(), [](const auto& v) { return v.has_value(); }); });
@@ -97,8 +101,8 @@ TEST(LifelikeStreams, TheBenchmarkSetsHoldTheirKinds) {
 
 TEST(LifelikeStreams, ProbedManyAtOnceTheyGetTheVerdictsOfTheirKinds) {
     // Every kind, spread over four hosts, and the relay's channels, probed under full load:
-    // the slow ones must still answer inside the probe's time-outs, and the relay must serve
-    // every channel once it has a place free.
+    // the slow ones must still answer, and the relay must serve every channel once it has a
+    // place free.
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .benchmark_keyword = "bench"}));
     std::vector<std::string> addresses;

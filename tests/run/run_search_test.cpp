@@ -80,7 +80,7 @@ TEST_F(SearchRun, ProbingKeepsExactlyTheLiveStreams) {
         EXPECT_LE(view.progress[i].settled, view.progress[i].total);
         EXPECT_EQ(view.progress[i].over, i + 1 == view.progress.size());
     }
-    EXPECT_EQ(view.progress.back(), (RunProgress{.settled = 45, .total = 45, .kept = 33, .over = true}));
+    EXPECT_EQ(view.progress.back(), (RunProgress{.settled = 45, .total = 45, .walked = 45, .kept = 33, .over = true}));
     const std::set<std::string> lines = lines_of(read("TXT直播源_CCTV_已检测.txt"));
     EXPECT_EQ(lines.size(), 33u);
     for (const auto& line : lines) EXPECT_NE(line.find("/live/"), std::string::npos) << line;
