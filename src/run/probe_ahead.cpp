@@ -82,9 +82,9 @@ void ProbeAhead::start(int j) {
     });
 }
 
-// The probes under way end about when the ended ones did, and within the longest wait a probe
-// may have; those still to start take, at the engine's pace, what the ended ones took on
-// average.
+// A probe under way ends about when the ended ones did; one that has taken longer than that
+// is waiting for an address that does not answer, and ends at its time-out. Those still to
+// start take, at the engine's pace, what the ended ones took on average.
 std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
     if (ended_ == 0) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
@@ -94,7 +94,8 @@ std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
     for (const auto& [j, probe] : probes_) {
         if (j <= walked_ || probe.verdict) continue;
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - probe.started);
-        under_way = std::max(under_way, expected - elapsed);
+        const auto ends_after = elapsed < expected ? expected : limits_.longest_wait();
+        under_way = std::max(under_way, ends_after - elapsed);
     }
     int to_start = 0;
     for (int j = walked_ + 1; j <= lists_.complete_entry_count(); ++j) {
