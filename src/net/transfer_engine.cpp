@@ -4,6 +4,7 @@
 
 #include "net/transfer_failure.h"
 #include "net/url.h"
+#include "platform/socket_poll.h"
 
 namespace strevo {
 
@@ -156,13 +157,20 @@ TransferEngine::~TransferEngine() {
 }
 
 int TransferEngine::on_socket(CURL*, curl_socket_t socket, int what, void* engine, void*) {
-    EventLoop& loop = static_cast<TransferEngine*>(engine)->loop_;
+    auto& self = *static_cast<TransferEngine*>(engine);
     const auto handle = static_cast<SocketHandle>(socket);
+    const auto watch = [&](SocketInterest interest) {
+        self.sockets_[handle] = interest;
+        self.loop_.watch(handle, interest, self);
+    };
     switch (what) {
-        case CURL_POLL_IN: loop.watch(handle, SocketInterest::read, *static_cast<TransferEngine*>(engine)); break;
-        case CURL_POLL_OUT: loop.watch(handle, SocketInterest::write, *static_cast<TransferEngine*>(engine)); break;
-        case CURL_POLL_INOUT: loop.watch(handle, SocketInterest::read_write, *static_cast<TransferEngine*>(engine)); break;
-        case CURL_POLL_REMOVE: loop.unwatch(handle); break;
+        case CURL_POLL_IN: watch(SocketInterest::read); break;
+        case CURL_POLL_OUT: watch(SocketInterest::write); break;
+        case CURL_POLL_INOUT: watch(SocketInterest::read_write); break;
+        case CURL_POLL_REMOVE:
+            self.sockets_.erase(handle);
+            self.loop_.unwatch(handle);
+            break;
         default: break;
     }
     return 0;
@@ -252,26 +260,52 @@ int TransferEngine::running_on(const std::string& url) const { return policy_.ru
 void TransferEngine::socket_ready(SocketHandle socket, SocketReadiness readiness) {
     const int mask = (readiness.readable ? CURL_CSELECT_IN : 0) | (readiness.writable ? CURL_CSELECT_OUT : 0) |
                      (readiness.failed ? CURL_CSELECT_ERR : 0);
-    pass([&] {
-        int still_running = 0;
-        curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(socket), mask, &still_running);
-    });
+    pass(
+        [&] {
+            int still_running = 0;
+            curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(socket), mask, &still_running);
+        },
+        Limits::keep);
 }
 
+// A loop that has been held up (a busy machine, a window being dragged) may have several
+// sockets ready at once and tell them one by one, or its timer first: the limits are judged
+// only here, once every socket with bytes waiting has been read.
 void TransferEngine::timer_due() {
-    pass([&] {
+    pass(
+        [&] {
+            serve_ready_sockets();
+            int still_running = 0;
+            if (std::chrono::steady_clock::now() >= curl_due_) {
+                curl_due_ = TimePoint::max();
+                curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
+            }
+        },
+        Limits::judge);
+}
+
+void TransferEngine::serve_ready_sockets() {
+    std::vector<PolledSocket> polled;
+    polled.reserve(sockets_.size());
+    for (const auto& [socket, interest] : sockets_) {
+        polled.push_back({.socket = socket,
+                          .want_read = interest != SocketInterest::write,
+                          .want_write = interest != SocketInterest::read});
+    }
+    if (poll_sockets(polled, milliseconds(0)) <= 0) return;
+    for (const PolledSocket& p : polled) {
+        const int mask = (p.readable ? CURL_CSELECT_IN : 0) | (p.writable ? CURL_CSELECT_OUT : 0) |
+                         (p.failed ? CURL_CSELECT_ERR : 0);
+        if (mask == 0 || !sockets_.contains(p.socket)) continue;
         int still_running = 0;
-        if (std::chrono::steady_clock::now() >= curl_due_) {
-            curl_due_ = TimePoint::max();
-            curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
-        }
-    });
+        curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(p.socket), mask, &still_running);
+    }
 }
 
 // One turn of the engine at one time: libcurl moves the transfers on, then the engine takes
 // in what libcurl told it, ends what passed its limits and starts what now has room. Those
 // whose owners wait for a call hear of their end once the turn is over.
-void TransferEngine::pass(const std::function<void()>& drive) {
+void TransferEngine::pass(const std::function<void()>& drive, Limits limits) {
     if (in_pass_ || !multi_) {
         loop_.set_timer(*this, std::chrono::steady_clock::now());  // refused: the loop's next turn
         return;
@@ -281,7 +315,7 @@ void TransferEngine::pass(const std::function<void()>& drive) {
     drive();
     note_progress();
     collect_finished();
-    keep_time_limits();
+    if (limits == Limits::judge) keep_time_limits();
     start_queued();
     in_pass_ = false;
     deliver_finished();

@@ -79,13 +79,16 @@ class TransferEngine : public LoopClient {
     struct Job;  // one transfer and what it has delivered so far
 
   private:
-    void pass(const std::function<void()>& drive);
+    // Whether a pass judges the transfers' time limits: only one that has read every socket
+    // with bytes waiting may, or a transfer whose answer sits unread is ended for its silence.
+    enum class Limits { keep, judge };
+    void pass(const std::function<void()>& drive, Limits limits);
+    void serve_ready_sockets();
     void move_to(Job& job, TransferState next);
     void start_queued();
     void note_progress();
     void collect_finished();
     void keep_time_limits();
-    void end(Job& job, EngineEnd why);
     void finish(Job& job, CURLcode code);
     void deliver_finished();
     void arm_timer();
@@ -106,6 +109,7 @@ class TransferEngine : public LoopClient {
     Id next_id_ = 1;
     std::map<Id, std::unique_ptr<Job>> jobs_;
     std::deque<Id> queued_;
+    std::map<SocketHandle, SocketInterest> sockets_;  // what libcurl asked the loop to watch
     int running_ = 0;
     int active_ = 0;
     std::vector<Id> to_deliver_;  // ended with an OnDone, not yet handed over

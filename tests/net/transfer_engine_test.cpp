@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "net/transfer_failure.h"
 #include "net/url_check_head.h"
@@ -235,6 +236,43 @@ TEST(TransferEngine, TimeLimitsComeDueOnTheEnginesClock) {
         EXPECT_EQ(result.took, c.before + c.past);
     }
     over = true;
+}
+
+// A loop held up past a transfer's pause (a busy machine, a window being dragged) finds
+// several answers waiting at once: each is read before any limit is judged, so none is
+// ended for a silence that was only the loop's.
+TEST(TransferEngine, AnswersThatCameWhileTheLoopWasHeldUpAreReadBeforeTheLimits) {
+    // Each server sends the start of its answer, then the rest once let go.
+    std::atomic<bool> let_go{false};
+    std::vector<std::unique_ptr<test::HttpFixture>> servers;
+    for (int i = 0; i < 2; ++i) {
+        auto& server = *servers.emplace_back(std::make_unique<test::HttpFixture>());
+        server.server().Get("/", [&](const auto&, auto& response) {
+            response.set_content_provider(2, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0) return sink.write("o", 1);
+                while (!let_go) std::this_thread::sleep_for(1ms);
+                return sink.write("k", 1);
+            });
+        });
+        server.start();
+    }
+    test::ManualClock clock;
+    TransferEngine engine({}, clock);
+    std::vector<TransferEngine::Id> ids;
+    for (const auto& server : servers) {
+        Transfer transfer = new_transfer(server->base() + "/");
+        transfer.pause_timeout = 1s;
+        ids.push_back(engine.start(std::move(transfer)));
+    }
+    wait_until([&] { return engine.body_bytes(ids[0]) == 1 && engine.body_bytes(ids[1]) == 1; }, in(10s));
+    clock.advance(2s);
+    let_go = true;
+    std::this_thread::sleep_for(200ms);  // the loop held up while both answers arrive
+    for (const TransferEngine::Id id : ids) {
+        const TransferResult result = engine.take(id);
+        EXPECT_EQ(classify(result), TransferFailure::none) << result.describe();
+        EXPECT_EQ(result.body, "ok");
+    }
 }
 
 // Failures keep their cause, in words a person can read.
