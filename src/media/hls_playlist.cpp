@@ -104,6 +104,8 @@ HlsPlaylist read_hls_playlist(std::string_view text) {
     enum class Announced { none, variant, segment } announced = Announced::none;
     HlsVariant variant;
     constexpr std::string_view map_tag = "#EXT-X-MAP:";
+    constexpr std::string_view key_tag = "#EXT-X-KEY:";
+    bool key_encrypts_whole = false;
     for (std::size_t i = first + 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) continue;
@@ -116,12 +118,15 @@ HlsPlaylist read_hls_playlist(std::string_view text) {
         } else if (line.starts_with(map_tag)) {
             const auto uri = attribute(line.substr(map_tag.size()), "URI");
             if (!playlist.map_uri && uri && !uri->empty() && is_uri(*uri)) playlist.map_uri = *uri;
+        } else if (line.starts_with(key_tag)) {
+            key_encrypts_whole = attribute(line.substr(key_tag.size()), "METHOD") == "AES-128";
         } else if (!line.starts_with('#')) {
             if (announced == Announced::variant && is_uri(line)) {
                 variant.uri = line;
                 playlist.variants.push_back(std::move(variant));
             } else if (announced == Announced::segment && is_uri(line)) {
                 playlist.segments.emplace_back(line);
+                playlist.segments_encrypted = key_encrypts_whole;
             }
             announced = Announced::none;
         }

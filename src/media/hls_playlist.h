@@ -28,6 +28,10 @@ struct HlsPlaylist {
     std::vector<HlsVariant> variants;    // #EXT-X-STREAM-INF entries, in order
     std::vector<std::string> segments;   // URIs after #EXTINF, in order
     std::optional<std::string> map_uri;  // the first #EXT-X-MAP's URI (an fMP4 init section)
+    // The key in force at the last segment encrypts whole segments (#EXT-X-KEY with METHOD
+    // AES-128): their bytes cannot be recognised as media. SAMPLE-AES leaves the container
+    // readable, and NONE ends an earlier key.
+    bool segments_encrypted = false;
 };
 
 // LF or CR LF lines; comments, unknown tags and URIs that no tag announced are passed over.

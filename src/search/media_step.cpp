@@ -55,6 +55,7 @@ void MediaStep::start(OnDone on_done) {
 }
 
 void MediaStep::end(MediaOutcome outcome) {
+    reader_ = MediaReader();  // its buffers are not kept while the walk has yet to come here
     const OnDone on_done = std::move(on_done_);
     on_done(outcome);
 }
@@ -84,7 +85,9 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     const std::optional<std::string> segment = live_edge_segment(playlist);
     const std::optional<std::string> media = segment ? resolve_reference(url, *segment) : std::nullopt;
     if (!media) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
-    read_media(*media, stated);
+    Stated of_media = stated;
+    of_media.encrypted = playlist.segments_encrypted;
+    read_media(*media, of_media);
 }
 
 void MediaStep::read_media(std::string url, Stated stated) {
@@ -108,10 +111,11 @@ MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& 
         return {.failure = *failure, .status = result.status};
     }
     reader_.finish();
-    if (reader_.kind() == MediaKind::not_media || reader_.kind() == MediaKind::undecided) {
-        return {.failure = ProbeFailure::not_media, .status = result.status};
-    }
-    MediaMeasure measure{.kind = reader_.kind(),
+    // Encrypted segments are judged by their answer and their speed alone: what they hold
+    // is known only to a player with the key.
+    const bool recognised = reader_.kind() != MediaKind::not_media && reader_.kind() != MediaKind::undecided;
+    if (!recognised && !stated.encrypted) return {.failure = ProbeFailure::not_media, .status = result.status};
+    MediaMeasure measure{.kind = recognised ? reader_.kind() : MediaKind::undecided,
                          .picture = reader_.stream_picture_size(),
                          .bytes_per_second = speed_of(result),
                          .first_byte = duration_cast<milliseconds>(result.first_byte_after.value_or(microseconds(0))),

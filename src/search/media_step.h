@@ -47,6 +47,7 @@ class MediaStep {
     struct Stated {
         std::int64_t bandwidth = 0;
         std::optional<PictureSize> resolution;
+        bool encrypted = false;  // the segments are encrypted whole: their bytes tell nothing
     };
     void fetch_playlist(std::string url, bool from_master, Stated stated);
     void take_playlist(const std::string& url, const TransferResult& result, bool from_master, const Stated& stated);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "search/stream_check.h"
+#include "seams/event_loop.h"
 #include "support/files.h"
 #include "support/test_servers.h"
 
@@ -80,6 +82,61 @@ TEST_F(StreamProbe, ALatePlaylistFailsAtItsPhaseTimeOutAndAnEndlessStreamIsNotRe
     EXPECT_FALSE(late.alive);
     EXPECT_EQ(late.failure, ProbeFailure::timed_out);
     EXPECT_TRUE(probe_stream(engine, at("/endless")).alive);
+}
+
+// The media step on segments whose bytes only a player with their key can read.
+class MediaCheck : public testing::Test {
+protected:
+    void SetUp() override {
+        auto& s = site.server();
+        const auto playlist = [](std::string key_line) {
+            return [key_line](const auto&, auto& res) {
+                res.set_content("#EXTM3U\n#EXT-X-TARGETDURATION:2\n" + key_line + "#EXTINF:2,\ns.ts\n",
+                                "application/vnd.apple.mpegurl");
+            };
+        };
+        s.Get("/encrypted/index.m3u8", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n"));
+        s.Get("/clear/index.m3u8", playlist(""));
+        s.Get("/key-ended/index.m3u8", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n#EXT-X-KEY:METHOD=NONE\n"));
+        s.Get(R"(/(encrypted|clear|key-ended)/s\.ts)", [](const auto&, auto& res) { res.set_content(noise(), "video/mp2t"); });
+        site.start();
+    }
+
+    // What an AES-128 segment looks like to anyone without its key.
+    static std::string noise() {
+        std::string bytes(16 * 1024, '\0');
+        std::uint32_t state = 12345;
+        for (char& b : bytes) {
+            state = state * 1103515245 + 12345;
+            b = static_cast<char>(state >> 24);
+        }
+        bytes[0] = 0x5A;
+        return bytes;
+    }
+
+    ProbeVerdict measured(const std::string& path) {
+        TransferEngine engine;
+        StreamCheck check(engine, site.base() + path, ProbeLimits{}, true);
+        std::optional<ProbeVerdict> verdict;
+        check.start([&](const ProbeVerdict& v) { verdict = v; });
+        wait_until([&] { return verdict.has_value(); });
+        return *verdict;
+    }
+
+    test::HttpFixture site;
+};
+
+TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerAndSpeedAlone) {
+    const ProbeVerdict encrypted = measured("/encrypted/index.m3u8");
+    EXPECT_TRUE(encrypted.alive);
+    ASSERT_TRUE(encrypted.media);
+    EXPECT_EQ(encrypted.media->kind, MediaKind::undecided);
+    EXPECT_EQ(encrypted.media->bytes, 16u * 1024);
+    for (const char* path : {"/clear/index.m3u8", "/key-ended/index.m3u8"}) {
+        const ProbeVerdict clear = measured(path);
+        EXPECT_FALSE(clear.alive) << path;
+        EXPECT_EQ(clear.failure, ProbeFailure::not_media) << path;
+    }
 }
 
 }  // namespace
