@@ -87,8 +87,15 @@ bool plays_better(const KeptSource& a, const KeptSource& b) {
 BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best) {
     if (best <= 0) return {sources, {}};
     std::map<std::string, std::vector<size_t>> by_channel;  // indexes, in the order found
-    for (size_t i = 0; i < sources.size(); ++i) by_channel[sources[i].record.channel].push_back(i);
     std::vector<bool> chosen(sources.size(), false);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        // Sources without a channel's name may each be another channel: none displaces another.
+        if (sources[i].record.channel == unknown_text()) {
+            chosen[i] = true;
+        } else {
+            by_channel[sources[i].record.channel].push_back(i);
+        }
+    }
     for (auto& [channel, candidates] : by_channel) {
         std::stable_sort(candidates.begin(), candidates.end(),
                          [&](size_t a, size_t b) { return plays_better(sources[a], sources[b]); });

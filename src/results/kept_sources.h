@@ -63,7 +63,8 @@ class KeptSources {
 // The best-per-channel rule: of each channel's sources (by their cleaned name), the `best`
 // that played fastest, ties going to the larger measured picture, then to the one found
 // first; unmeasured sources count as the slowest, so without measures the first found are
-// kept. 0 keeps all. The chosen, in their order, and the entry numbers of those left out.
+// kept. Sources whose channel is 未知 are all kept: nothing says they are one channel. 0 keeps
+// all. The chosen, in their order, and the entry numbers of those left out.
 struct BestChoice {
     std::vector<KeptSource> chosen;
     std::vector<int> left_out;

@@ -106,6 +106,8 @@ TEST(KeptSources, TheBestOfEachChannelAreChosen) {
         {{"A", "a3", "t", "r"}, measured(300, 1080), 4},
         {{"B", "b2", "t", "r"}, std::nullopt, 5},
         {{"A", "a4", "t", "r"}, measured(300, 1080), 6},
+        {{unknown_text(), "u1", "t", "r"}, measured(100, 720), 7},
+        {{unknown_text(), "u2", "t", "r"}, measured(300, 720), 8},
     };
     const struct {
         int best;
@@ -118,7 +120,7 @@ TEST(KeptSources, TheBestOfEachChannelAreChosen) {
     }
     std::vector<int> by_speed;
     for (const KeptSource& source : ordered_sources(sources, SortRule::by_speed)) by_speed.push_back(source.number);
-    EXPECT_EQ(by_speed, (std::vector<int>{2, 4, 6, 1, 3, 5}));  // fastest first, ties as found
+    EXPECT_EQ(by_speed, (std::vector<int>{2, 4, 6, 8, 1, 7, 3, 5}));  // fastest first, ties as found
 }
 
 }  // namespace
