@@ -228,6 +228,10 @@ TransferResult TransferEngine::take(Id id) {
     loop_.wait_until([&] { return finished(id); }, TimePoint::max());
     const auto found = jobs_.find(id);
     if (found == jobs_.end()) return {.code = CURLE_FAILED_INIT};
+    if (found->second->state != TransferState::done) {  // the loop was told to end first
+        cancel(id);
+        return {.code = CURLE_FAILED_INIT};
+    }
     TransferResult result = std::move(found->second->result);
     jobs_.erase(found);
     return result;
