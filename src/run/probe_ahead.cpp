@@ -32,7 +32,7 @@ ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
     if (!probes_.contains(i)) start(i);
     fill();
     wait_until([&] { return probes_.at(i).verdict.has_value(); });
-    return *probes_.at(i).verdict;
+    return probes_.at(i).verdict.value_or(ProbeVerdict{.failure = ProbeFailure::other});  // none: the loop ended first
 }
 
 void ProbeAhead::walked_past(int i) {

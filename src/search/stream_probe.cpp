@@ -93,7 +93,7 @@ ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, cons
     StreamProbe probe(engine, std::string(address), limits);
     probe.start([&](const ProbeVerdict& v) { verdict = v; });
     wait_until([&] { return verdict.has_value(); });
-    return *verdict;
+    return verdict.value_or(ProbeVerdict{.failure = ProbeFailure::other});  // none: the loop ended first
 }
 
 bool stream_is_valid(std::string_view address) {
