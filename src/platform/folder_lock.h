@@ -9,8 +9,36 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 namespace strevo {
+
+// An open file or lock of the system's (a descriptor on Linux, a HANDLE on Windows), closed
+// when its owner ends.
+class SystemHandle {
+  public:
+    SystemHandle() = default;
+    explicit SystemHandle(std::intptr_t handle) : handle_(handle) {}
+    ~SystemHandle() { close(); }
+    SystemHandle(SystemHandle&& other) noexcept : handle_(std::exchange(other.handle_, none)) {}
+    SystemHandle& operator=(SystemHandle&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = std::exchange(other.handle_, none);
+        }
+        return *this;
+    }
+    SystemHandle(const SystemHandle&) = delete;
+    SystemHandle& operator=(const SystemHandle&) = delete;
+
+    bool open() const { return handle_ != none; }
+    std::intptr_t get() const { return handle_; }
+    void close();
+
+  private:
+    static constexpr std::intptr_t none = -1;
+    std::intptr_t handle_ = none;
+};
 
 class FolderLock {
   public:
@@ -19,20 +47,14 @@ class FolderLock {
     // there, or its file system has no locks) the lock is not held, and the caller goes on
     // as it would without other processes.
     explicit FolderLock(const std::filesystem::path& folder);
-    ~FolderLock() { release(); }
-    FolderLock(FolderLock&& other) noexcept;
-    FolderLock& operator=(FolderLock&& other) noexcept;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
-    bool held() const { return handle_ != no_handle; }
-    void release();
+    bool held() const { return handle_.open(); }
+    void release() { handle_.close(); }
     // The system's handle of the lock, for a process that takes it over.
-    std::intptr_t native_handle() const { return handle_; }
+    std::intptr_t native_handle() const { return handle_.get(); }
 
   private:
-    static constexpr std::intptr_t no_handle = -1;
-    std::intptr_t handle_ = no_handle;
+    SystemHandle handle_;
 };
 
 // A file this process holds as long as it runs; the system lets go of it when the process
@@ -42,18 +64,12 @@ class HeldFile {
     HeldFile() = default;
     // Not held when the file cannot be opened.
     explicit HeldFile(const std::filesystem::path& file);
-    ~HeldFile() { release(); }
-    HeldFile(HeldFile&& other) noexcept;
-    HeldFile& operator=(HeldFile&& other) noexcept;
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
 
-    bool held() const { return handle_ != no_handle; }
-    void release();
+    bool held() const { return handle_.open(); }
+    void release() { handle_.close(); }
 
   private:
-    static constexpr std::intptr_t no_handle = -1;
-    std::intptr_t handle_ = no_handle;
+    SystemHandle handle_;
 };
 
 // Whether some process holds the file (this one too, through a HeldFile of its own).

@@ -24,48 +24,17 @@ int open_locked(const std::filesystem::path& path, int open_flags, int lock) {
     return fd;
 }
 
-void close_handle(std::intptr_t& handle, std::intptr_t none) {
-    if (handle != none) ::close(static_cast<int>(handle));
-    handle = none;
-}
-
 }  // namespace
+
+void SystemHandle::close() {
+    if (open()) ::close(static_cast<int>(std::exchange(handle_, none)));
+}
 
 // The folder itself is locked: no lock file has to be made, or removed by the last one out.
 FolderLock::FolderLock(const std::filesystem::path& folder)
     : handle_(open_locked(folder, O_RDONLY | O_DIRECTORY, LOCK_EX)) {}
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, no_handle)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, no_handle);
-    }
-    return *this;
-}
-
-void FolderLock::release() {
-    close_handle(handle_, no_handle);
-}
-
-HeldFile::HeldFile(const std::filesystem::path& file)
-    : handle_(open_locked(file, O_RDONLY, LOCK_SH)) {}
-
-HeldFile::HeldFile(HeldFile&& other) noexcept : handle_(std::exchange(other.handle_, no_handle)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, no_handle);
-    }
-    return *this;
-}
-
-void HeldFile::release() {
-    close_handle(handle_, no_handle);
-}
+HeldFile::HeldFile(const std::filesystem::path& file) : handle_(open_locked(file, O_RDONLY, LOCK_SH)) {}
 
 bool held_elsewhere(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

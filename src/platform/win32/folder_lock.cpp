@@ -22,11 +22,6 @@ std::intptr_t number_of(HANDLE handle) {
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
-void close_handle(std::intptr_t& handle, std::intptr_t none) {
-    if (handle != none) CloseHandle(handle_of(handle));
-    handle = none;
-}
-
 // Someone else has the lock file open, or is just closing it (its removal is pending): the
 // turn comes soon. Any other failure (a folder that is not there or takes no file) means the
 // folder cannot be locked at all.
@@ -58,41 +53,16 @@ std::intptr_t take_turn(const std::filesystem::path& folder) {
 
 }  // namespace
 
+void SystemHandle::close() {
+    if (open()) CloseHandle(handle_of(std::exchange(handle_, none)));
+}
+
 FolderLock::FolderLock(const std::filesystem::path& folder) : handle_(take_turn(folder)) {}
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, no_handle)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, no_handle);
-    }
-    return *this;
-}
-
-void FolderLock::release() {
-    close_handle(handle_, no_handle);
-}
 
 HeldFile::HeldFile(const std::filesystem::path& file) {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) handle_ = number_of(handle);
-}
-
-HeldFile::HeldFile(HeldFile&& other) noexcept : handle_(std::exchange(other.handle_, no_handle)) {}
-
-HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, no_handle);
-    }
-    return *this;
-}
-
-void HeldFile::release() {
-    close_handle(handle_, no_handle);
+    if (handle != INVALID_HANDLE_VALUE) handle_ = SystemHandle(number_of(handle));
 }
 
 // Asking for the right to remove the file fails with a sharing violation while anyone holds it.
