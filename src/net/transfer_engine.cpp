@@ -262,14 +262,14 @@ int TransferEngine::host_limit(const std::string& url) const { return policy_.li
 int TransferEngine::running_on(const std::string& url) const { return policy_.running(host_and_port(url)); }
 
 void TransferEngine::socket_ready(SocketHandle socket, SocketReadiness readiness) {
+    pass([&] { act_on(socket, readiness); }, Limits::keep);
+}
+
+void TransferEngine::act_on(SocketHandle socket, SocketReadiness readiness) {
     const int mask = (readiness.readable ? CURL_CSELECT_IN : 0) | (readiness.writable ? CURL_CSELECT_OUT : 0) |
                      (readiness.failed ? CURL_CSELECT_ERR : 0);
-    pass(
-        [&] {
-            int still_running = 0;
-            curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(socket), mask, &still_running);
-        },
-        Limits::keep);
+    int still_running = 0;
+    curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(socket), mask, &still_running);
 }
 
 // A loop that has been held up (a busy machine, a window being dragged) may have several
@@ -297,12 +297,10 @@ void TransferEngine::serve_ready_sockets() {
                           .want_write = interest != SocketInterest::read});
     }
     if (poll_sockets(polled, milliseconds(0)) <= 0) return;
+    // libcurl may stop watching a socket, or another, while it acts on one.
     for (const PolledSocket& p : polled) {
-        const int mask = (p.readable ? CURL_CSELECT_IN : 0) | (p.writable ? CURL_CSELECT_OUT : 0) |
-                         (p.failed ? CURL_CSELECT_ERR : 0);
-        if (mask == 0 || !sockets_.contains(p.socket)) continue;
-        int still_running = 0;
-        curl_multi_socket_action(multi_.get(), static_cast<curl_socket_t>(p.socket), mask, &still_running);
+        if ((p.readable || p.writable || p.failed) && sockets_.contains(p.socket))
+            act_on(p.socket, {p.readable, p.writable, p.failed});
     }
 }
 

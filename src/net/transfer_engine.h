@@ -84,6 +84,7 @@ class TransferEngine : public LoopClient {
     enum class Limits { keep, judge };
     void pass(const std::function<void()>& drive, Limits limits);
     void serve_ready_sockets();
+    void act_on(SocketHandle socket, SocketReadiness readiness);
     void move_to(Job& job, TransferState next);
     void start_queued();
     void note_progress();
