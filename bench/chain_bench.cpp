@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include "bench_pages.h"
+#include "results/entry_record.h"
 #include "results/sorting.h"
 #include "results/kept_sources.h"
 #include "search/page_parser.h"
@@ -15,11 +16,11 @@ size_t page_text_to_ordered_records(const std::vector<std::string>& pages, SortR
     std::string page_text;
     for (const auto& page : pages) append_page(page_text, page);
     const ResultLists lists = cut_result_lists(page_text);
+    const std::vector<FoundSource> sources = found_sources(lists);
     KeptSources kept;
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
-        const SourceEntry entry = lists.entry(i);
-        if (kept.is_duplicate(entry.address) || !fits_family(entry.address, FamilyRule::all)) continue;
-        kept.keep(entry);
+        if (entry_fate(sources[static_cast<size_t>(i - 1)], kept, FamilyRule::all) != EntryFate::candidate) continue;
+        kept.keep(found_entry(lists, i));
     }
     return ordered_records(kept.records(), rule).size();
 }

@@ -92,6 +92,9 @@ struct Transfer {
 
     // Runs with no other transfer to its host and port: a second try after a crowded one.
     bool alone_on_host = false;
+    // Its "host:port" (url.h's host_and_port), when the caller has read it already; else the
+    // engine reads it from `url`.
+    std::string host;
 };
 
 // A new transfer to `url` with the settings every request of the program shares (no

@@ -40,15 +40,6 @@ struct HeaderCompletion {
 void complete_header_text(std::string& header_text, std::string_view url, HttpMethod method,
                           HeaderCompletion completion);
 
-// Host in small letters, without the port; an IPv6 address keeps its brackets ("[::1]").
-std::string url_host(std::string_view url);
-// The port after the host's colon, else 443 for https and 80 otherwise.
-int url_port(std::string_view url);
-// From the "/" after the host to the end, query included; "/" when there is none.
-std::string url_path(std::string_view url);
-// Whether the address begins with "https://", letters compared without case.
-bool is_secure_url(std::string_view url);
-
 // libcurl adds Accept, Content-Type and Expect lines of its own unless told to leave them
 // out: a request of this program sends only what its header text says.
 void leave_out_curl_defaults(HeaderList& list, std::string_view header_text);

@@ -188,7 +188,7 @@ TransferEngine::Id TransferEngine::start(Transfer transfer, OnDone on_done) {
     Job& job = *owned;
     job.id = next_id_++;
     job.pass_time = &now_;
-    job.host = host_and_port(transfer.url);
+    job.host = transfer.host.empty() ? host_and_port(transfer.url) : transfer.host;
     job.transfer = std::move(transfer);
     job.on_done = std::move(on_done);
     jobs_.emplace(job.id, std::move(owned));

@@ -36,13 +36,29 @@ std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0)
 
 }  // namespace
 
-std::string host_and_port(std::string_view url) {
+std::string UrlParts::host_and_port() const {
+    return port == 0 ? std::string() : host + ":" + std::to_string(port);
+}
+
+std::optional<UrlParts> read_url(std::string_view url) {
     const Url u = parsed(url);
-    if (!u) return std::string(url);
-    const std::optional<std::string> host = part(u.get(), CURLUPART_HOST);
-    const std::optional<std::string> port = part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    if (!host || !port) return std::string(url);
-    return *host + ":" + *port;
+    if (!u) return std::nullopt;
+    std::optional<std::string> host = part(u.get(), CURLUPART_HOST);
+    if (!host) return std::nullopt;
+    UrlParts parts{.scheme = part(u.get(), CURLUPART_SCHEME).value_or("http"), .host = std::move(*host)};
+    // libcurl reads the port as a number from 0 to 65535, or the scheme's own.
+    if (const std::optional<std::string> port = part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT))
+        parts.port = std::stoi(*port);
+    parts.path = part(u.get(), CURLUPART_PATH).value_or("/");
+    if (const std::optional<std::string> query = part(u.get(), CURLUPART_QUERY)) parts.path += "?" + *query;
+    return parts;
+}
+
+std::string host_and_port(std::string_view url) { return host_and_port(url, read_url(url)); }
+
+std::string host_and_port(std::string_view url, const std::optional<UrlParts>& parts) {
+    const std::string text = parts ? parts->host_and_port() : std::string();
+    return text.empty() ? std::string(url) : text;
 }
 
 std::optional<std::string> resolve_reference(std::string_view base, std::string_view reference) {

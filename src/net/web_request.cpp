@@ -2,6 +2,7 @@
 
 #include "net/headers.h"
 #include "net/transfer_engine.h"
+#include "net/url.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -13,11 +14,15 @@ std::string agent_for(const std::string& header_text) {
     return agent.empty() ? header_value(header_text) : agent;
 }
 
-// The address as the connection sees it: scheme, host, port and path as this request's
-// own address rules cut them.
+// The address as the connection sees it: https or else http, the host, the port (the
+// scheme's own when none is written) and the path with its query. An address that cannot
+// be read goes as it is, and libcurl says why it fails.
 std::string connection_address(const std::string& url) {
-    return std::string(is_secure_url(url) ? "https://" : "http://") + url_host(url) + ":" +
-           std::to_string(url_port(url)) + url_path(url);
+    const std::optional<UrlParts> parts = read_url(url);
+    if (!parts) return url;
+    const std::string scheme = parts->scheme == "https" ? "https" : "http";
+    const int port = parts->scheme == scheme ? parts->port : scheme == "https" ? 443 : 80;
+    return scheme + "://" + parts->host + ":" + std::to_string(port) + parts->path;
 }
 
 std::string proxy_address(const PageRequest& request) {

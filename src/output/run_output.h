@@ -10,7 +10,6 @@
 #include "output/output_folder.h"
 #include "output/xl_binding.h"
 #include "results/kept_sources.h"
-#include "search/page_parser.h"
 
 namespace strevo {
 

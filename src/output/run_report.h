@@ -11,32 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "search/page_parser.h"
+#include "results/entry_record.h"
 #include "search/verdict.h"
 
 namespace strevo {
-
-enum class EntryOutcome {
-    kept,          // 保留
-    repeat,        // 重复: the address was kept already
-    other_family,  // 类型不符: not of the address family the run keeps
-    dead,          // 无效: the probe said no
-    skipped,       // 跳过: not a stream address
-    not_chosen,    // 落选: kept, but others of its channel played better (best per channel)
-};
-
-// Why an entry was skipped.
-enum class SkipCause { none, not_a_stream };
-
-struct EntryReport {
-    int number = 0;  // among the entries found, from 1
-    int page = 0;    // the result page it was found on, from 1
-    SourceEntry entry;
-    EntryOutcome outcome = EntryOutcome::kept;
-    SkipCause skip_cause = SkipCause::none;
-    std::optional<ProbeVerdict> probe;  // when it was probed
-    int best_per_channel = 0;           // not_chosen: how many of its channel were kept
-};
 
 // The whole file, header row first; `measured`: with the media step's four columns after the
 // nine.

@@ -8,16 +8,6 @@
 
 namespace strevo {
 
-bool fits_family(std::string_view address, FamilyRule rule) {
-    const bool bracketed = find_text(address, "[") > 0;
-    switch (rule) {
-        case FamilyRule::ipv6_only: return bracketed;
-        case FamilyRule::ipv4_only: return !bracketed;
-        case FamilyRule::all: break;
-    }
-    return true;
-}
-
 namespace {
 
 std::string without_line_breaks(std::string_view text) {
@@ -37,12 +27,6 @@ const std::string& full_width_comma() {
 
 std::string clean_channel(std::string_view channel) {
     return without_line_breaks(text_replace_pairs(text_upper(channel), {{"-", ""}}));
-}
-
-bool is_stream_address(std::string_view address) {
-    return !address.empty() && address.front() != '#' &&
-           std::none_of(address.begin(), address.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 SourceEntry kept_record(const SourceEntry& entry) {

@@ -9,22 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "search/page_parser.h"
+#include "results/entry_record.h"
 #include "search/verdict.h"
-#include "seams/search_settings.h"
 
 namespace strevo {
 
-// An IPv6 literal host is written in square brackets; anything else counts as IPv4.
-bool fits_family(std::string_view address, FamilyRule rule);
-
 // Upper case, without "-" and without any CR or LF: "cctv-5+" becomes "CCTV5+".
 std::string clean_channel(std::string_view channel);
-
-// Whether the address can be a stream's address at all: not empty, free of control
-// characters (below 0x20) and not starting with "#". An entry without one is skipped: its
-// address would break the playlist's lines or be read as a playlist directive.
-bool is_stream_address(std::string_view address);
 
 // The record a kept entry is written as: the channel cleaned, with each ASCII comma made
 // the full-width "，" (readers of the TXT list split a line at its first comma); the time

@@ -2,28 +2,23 @@
 
 #include <unordered_map>
 
-#include "net/url.h"
-#include "run/entry_rules.h"
 #include "seams/event_loop.h"
 
 namespace strevo {
 
-ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const KeptSources& kept,
+ProbeAhead::ProbeAhead(TransferEngine& engine, const std::vector<FoundSource>& sources, const KeptSources& kept,
                        const ProbeLimits& limits, bool measure)
     : engine_(engine),
-      lists_(lists),
+      sources_(sources),
       kept_(kept),
       limits_(limits),
       measure_(measure),
-      previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0),
-      hosts_(static_cast<size_t>(lists.complete_entry_count()) + 1) {
+      previous_(sources.size() + 1, 0) {
     std::unordered_map<std::string, int> last_seen;
-    for (int j = 1; j <= lists.complete_entry_count(); ++j) {
-        const std::string& address = lists.addresses[static_cast<size_t>(j - 1)];
-        int& last = last_seen[address];
+    for (int j = 1; j <= entries(); ++j) {
+        int& last = last_seen[source(j).address];
         previous_[static_cast<size_t>(j)] = last;
         last = j;
-        hosts_[static_cast<size_t>(j)] = host_and_port(address);
     }
 }
 
@@ -53,8 +48,8 @@ int ProbeAhead::settled_ahead() const {
 void ProbeAhead::fill() {
     if (filling_) return;  // a verdict that comes while probes start: this fill goes on
     filling_ = true;
-    for (int j = walked_ + 1; j <= lists_.complete_entry_count() && engine_.has_room(); ++j) {
-        if (may_start(j) && engine_.has_room_for(hosts_[static_cast<size_t>(j)])) start(j);
+    for (int j = walked_ + 1; j <= entries() && engine_.has_room(); ++j) {
+        if (may_start(j) && engine_.has_room_for(source(j).host_and_port)) start(j);
     }
     filling_ = false;
 }
@@ -63,13 +58,15 @@ void ProbeAhead::fill() {
 // entry a repeat that is never probed, a failed one leaves it a probe of its own.
 bool ProbeAhead::may_start(int j) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
-    return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate;
+    return is_candidate(j);
 }
+
+bool ProbeAhead::is_candidate(int j) const { return entry_fate(source(j), kept_, family_) == EntryFate::candidate; }
 
 void ProbeAhead::start(int j) {
     Probe& slot = probes_[j];
     slot.started = std::chrono::steady_clock::now();
-    slot.probe = std::make_unique<StreamCheck>(engine_, lists_.addresses[static_cast<size_t>(j - 1)], limits_, measure_);
+    slot.probe = std::make_unique<StreamCheck>(engine_, source(j), limits_, measure_);
     slot.probe->start([this, j](const ProbeVerdict& verdict) {
         const auto found = probes_.find(j);
         if (found == probes_.end()) return;
@@ -98,10 +95,8 @@ std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
         under_way = std::max(under_way, ends_after - elapsed);
     }
     int to_start = 0;
-    for (int j = walked_ + 1; j <= lists_.complete_entry_count(); ++j) {
-        if (!probes_.contains(j) &&
-            entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate)
-            ++to_start;
+    for (int j = walked_ + 1; j <= entries(); ++j) {
+        if (!probes_.contains(j) && is_candidate(j)) ++to_start;
     }
     const auto behind = mean * to_start / engine_.limit_in_all();
     return std::chrono::ceil<std::chrono::seconds>(std::max(under_way, behind));

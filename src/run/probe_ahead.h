@@ -22,17 +22,18 @@
 #include <vector>
 
 #include "results/kept_sources.h"
-#include "search/page_parser.h"
+#include "search/found_source.h"
 #include "search/stream_check.h"
 
 namespace strevo {
 
 class ProbeAhead {
   public:
-    // `kept` are the walk's kept sources, consulted to leave out repeats of kept addresses;
-    // `measure`: each check follows the stream to its media too.
-    ProbeAhead(TransferEngine& engine, const ResultLists& lists, const KeptSources& kept, const ProbeLimits& limits,
-               bool measure);
+    // `sources` are the entries' found sources (entry i at i - 1); `kept` are the walk's kept
+    // sources, consulted to leave out repeats of kept addresses; `measure`: each check
+    // follows the stream to its media too.
+    ProbeAhead(TransferEngine& engine, const std::vector<FoundSource>& sources, const KeptSources& kept,
+               const ProbeLimits& limits, bool measure);
 
     // The walk is at entry i and wants its verdict, with the address family as the walk
     // last read it: starts entry i's probe if it is not under way, and the probes of the
@@ -60,16 +61,18 @@ class ProbeAhead {
     };
     void fill();
     bool may_start(int j) const;
+    bool is_candidate(int j) const;
+    const FoundSource& source(int j) const { return sources_[static_cast<size_t>(j - 1)]; }
+    int entries() const { return static_cast<int>(sources_.size()); }
     void start(int j);
 
     TransferEngine& engine_;
-    const ResultLists& lists_;
+    const std::vector<FoundSource>& sources_;
     const KeptSources& kept_;
     ProbeLimits limits_;
     bool measure_;
     FamilyRule family_ = FamilyRule::all;  // as the walk last read it
     std::vector<int> previous_;  // previous_[j]: the last entry before j with the same address, or 0
-    std::vector<std::string> hosts_;  // hosts_[j]: entry j's host and port, the unit of the limits
     int walked_ = 0;                  // every entry up to this one has been decided
     bool filling_ = false;
     std::function<void()> on_settled_;

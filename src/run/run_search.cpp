@@ -13,7 +13,7 @@
 #include "output/user_texts.h"
 #include "results/sorting.h"
 #include "results/kept_sources.h"
-#include "run/entry_rules.h"
+#include "results/entry_record.h"
 #include "run/probe_ahead.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
@@ -114,16 +114,6 @@ FetchedPages fetch_pages(RunView& view, TransferEngine& engine, const RunOptions
     return fetched;
 }
 
-EntryOutcome outcome_of(EntryFate fate) {
-    switch (fate) {
-        case EntryFate::not_a_stream: return EntryOutcome::skipped;
-        case EntryFate::repeat: return EntryOutcome::repeat;
-        case EntryFate::other_family: return EntryOutcome::other_family;
-        case EntryFate::candidate: break;
-    }
-    return EntryOutcome::kept;
-}
-
 // The entries that pass the repeat test, the address family and, when chosen, the probe,
 // and what became of each. Each setting is read when the walk needs it; the probes of later
 // entries run ahead.
@@ -140,7 +130,8 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
     walk.measured = view.check_validity() && view.measure_media();
     int walked = 0;
     int settled = 0;  // never less than shown before, should checking stop and drop probes
-    ProbeAhead probes(engine, lists, walk.kept, options.probes, walk.measured);
+    const std::vector<FoundSource> sources = found_sources(lists);  // each address read once
+    ProbeAhead probes(engine, sources, walk.kept, options.probes, walk.measured);
     const auto show_progress = [&] {
         settled = std::max(settled, walked + probes.settled_ahead());
         view.show_progress({.settled = settled,
@@ -152,9 +143,9 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
     probes.on_settled(show_progress);
     show_progress();
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
-        EntryReport row{.number = i, .page = pages.page_of(i), .entry = lists.entry(i)};
+        EntryReport row{.number = i, .page = pages.page_of(i), .entry = found_entry(lists, i)};
         const FamilyRule family = view.family_rule();
-        const EntryFate fate = entry_fate(row.entry.address, walk.kept, family);
+        const EntryFate fate = entry_fate(sources[static_cast<size_t>(i - 1)], walk.kept, family);
         row.outcome = outcome_of(fate);
         if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
         if (fate == EntryFate::candidate && view.check_validity()) {

@@ -17,8 +17,6 @@ using std::chrono::milliseconds;
 // A playlist is text of a few kilobytes; past this it is not one worth reading.
 constexpr size_t playlist_limit = 1 << 20;
 
-bool is_playlist_address(std::string_view address) { return find_text(address, ".m3u") > 0; }
-
 // The playlists on the way to the media are bounded like a HEAD check.
 Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits) {
     Transfer transfer = new_probe_transfer(url, "http,https", limits);
@@ -42,16 +40,26 @@ std::int64_t speed_of(const TransferResult& result) {
 
 }  // namespace
 
-MediaStep::MediaStep(TransferEngine& engine, std::string address, const ProbeLimits& limits)
-    : address_(std::move(address)), limits_(limits), transfer_(engine) {}
+MediaStep::MediaStep(TransferEngine& engine, FoundSource source, const ProbeLimits& limits)
+    : source_(std::move(source)), limits_(limits), transfer_(engine) {}
+
+MediaStep::MediaStep(TransferEngine& engine, std::string_view address, const ProbeLimits& limits)
+    : MediaStep(engine, read_found_source(address), limits) {}
 
 void MediaStep::start(OnDone on_done) {
     on_done_ = std::move(on_done);
-    if (is_playlist_address(address_)) {
-        fetch_playlist(address_, false, {});
+    if (source_.kind == SourceKind::playlist) {
+        fetch_playlist(source_.address, false, {});
     } else {
-        read_media(address_, {});
+        read_media(source_.address, {});
     }
+}
+
+// The found address's host and port were read with it; those of the addresses it leads to
+// are the engine's to read.
+Transfer MediaStep::with_known_host(Transfer transfer) const {
+    if (transfer.url == source_.address) transfer.host = source_.host_and_port;
+    return transfer;
 }
 
 void MediaStep::end(MediaOutcome outcome) {
@@ -61,7 +69,7 @@ void MediaStep::end(MediaOutcome outcome) {
 }
 
 void MediaStep::fetch_playlist(std::string url, bool from_master, Stated stated) {
-    transfer_.send([this, url] { return playlist_fetch(url, limits_); },
+    transfer_.send([this, url] { return with_known_host(playlist_fetch(url, limits_)); },
                    [](const TransferResult& result) { return answer_failure(result).has_value(); },
                    [this, url, from_master, stated](TransferResult result) {
                        take_playlist(url, result, from_master, stated);
@@ -100,7 +108,7 @@ void MediaStep::read_media(std::string url, Stated stated) {
                 reader_.feed(chunk);
                 return reader_.bytes_fed() >= limits_.media_bytes;
             };
-            return transfer;
+            return with_known_host(std::move(transfer));
         },
         [this, stated](const TransferResult& result) { return judge_media(result, stated).failure != ProbeFailure::none; },
         [this, stated](TransferResult result) { end(judge_media(result, stated)); });

@@ -14,10 +14,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "media/media_reader.h"
 #include "net/probe_transfer.h"
 #include "search/check_transfer.h"
+#include "search/found_source.h"
 #include "search/verdict.h"
 
 namespace strevo {
@@ -35,7 +37,8 @@ class MediaStep {
   public:
     using OnDone = std::function<void(const MediaOutcome&)>;
 
-    MediaStep(TransferEngine& engine, std::string address, const ProbeLimits& limits);
+    MediaStep(TransferEngine& engine, FoundSource source, const ProbeLimits& limits);
+    MediaStep(TransferEngine& engine, std::string_view address, const ProbeLimits& limits);
     MediaStep(const MediaStep&) = delete;
     MediaStep& operator=(const MediaStep&) = delete;
 
@@ -54,8 +57,9 @@ class MediaStep {
     void read_media(std::string url, Stated stated);
     MediaOutcome judge_media(const TransferResult& result, const Stated& stated);
     void end(MediaOutcome outcome);
+    Transfer with_known_host(Transfer transfer) const;
 
-    std::string address_;
+    FoundSource source_;
     ProbeLimits limits_;
     CheckTransfer transfer_;
     MediaReader reader_;

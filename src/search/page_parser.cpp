@@ -48,10 +48,9 @@ int ResultLists::complete_entry_count() const {
     return static_cast<int>(std::min({names.size(), addresses.size(), times.size()}));
 }
 
-SourceEntry ResultLists::entry(int i) const {
+const std::string& ResultLists::resolution(int i) const {
     const auto at = static_cast<size_t>(i - 1);
-    return {names[at], addresses[at], times[at],
-            at < resolutions.size() ? resolutions[at] : unknown_text()};
+    return at < resolutions.size() ? resolutions[at] : unknown_text();
 }
 
 }  // namespace strevo

@@ -1,4 +1,5 @@
-// Cuts the result pages' text into found sources by the site's fixed markers.
+// Cuts the result pages' text into found sources by the site's fixed markers (the record of
+// an entry is results/entry_record.h).
 #pragma once
 
 #include <string>
@@ -6,16 +7,6 @@
 #include <vector>
 
 namespace strevo {
-
-// One found live source, as the site shows it.
-struct SourceEntry {
-    std::string channel;
-    std::string address;
-    std::string checked_at;  // the site's verification time, up to its first blank
-    std::string resolution;  // "未知" when the page gave none
-
-    bool operator==(const SourceEntry&) const = default;
-};
 
 // The four lists cut from the page text; their i-th items form entry i.
 struct ResultLists {
@@ -28,8 +19,8 @@ struct ResultLists {
     int entry_count() const { return static_cast<int>(names.size()); }
     // How many entries have an address and a time too; surplus names are dropped.
     int complete_entry_count() const;
-    // Entry i, 1-based, for i up to complete_entry_count().
-    SourceEntry entry(int i) const;
+    // Entry i's resolution, 1-based: "未知" when the page gave fewer than i.
+    const std::string& resolution(int i) const;
 };
 
 ResultLists cut_result_lists(std::string_view page_text);

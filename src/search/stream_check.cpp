@@ -2,9 +2,9 @@
 
 namespace strevo {
 
-StreamCheck::StreamCheck(TransferEngine& engine, const std::string& address, const ProbeLimits& limits, bool measure)
-    : probe_(engine, address, limits) {
-    if (measure) media_.emplace(engine, address, limits);
+StreamCheck::StreamCheck(TransferEngine& engine, const FoundSource& source, const ProbeLimits& limits, bool measure)
+    : probe_(engine, source, limits) {
+    if (measure) media_.emplace(engine, source, limits);
 }
 
 // The probe's time stays the verdict's time; the media step adds its own measures.

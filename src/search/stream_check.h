@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "search/found_source.h"
 #include "search/media_step.h"
 #include "search/stream_probe.h"
 
@@ -15,7 +16,7 @@ class StreamCheck {
   public:
     using OnVerdict = std::function<void(const ProbeVerdict&)>;
 
-    StreamCheck(TransferEngine& engine, const std::string& address, const ProbeLimits& limits, bool measure);
+    StreamCheck(TransferEngine& engine, const FoundSource& source, const ProbeLimits& limits, bool measure);
     StreamCheck(const StreamCheck&) = delete;
     StreamCheck& operator=(const StreamCheck&) = delete;
 

@@ -45,25 +45,29 @@ ProbeVerdict passed(const TransferResult& result) {
 
 }  // namespace
 
-StreamProbe::StreamProbe(TransferEngine& engine, std::string address, const ProbeLimits& limits)
-    : address_(std::move(address)),
-      limits_(limits),
-      kind_(find_text(address_, ".m3u") > 0   ? Kind::playlist
-            : find_text(address_, ".flv") > 0 ? Kind::flash_video
-                                              : Kind::plain),
-      transfer_(engine) {}
+StreamProbe::StreamProbe(TransferEngine& engine, FoundSource source, const ProbeLimits& limits)
+    : source_(std::move(source)), limits_(limits), transfer_(engine) {}
+
+StreamProbe::StreamProbe(TransferEngine& engine, std::string_view address, const ProbeLimits& limits)
+    : StreamProbe(engine, read_found_source(address), limits) {}
 
 Transfer StreamProbe::prepare() const {
-    switch (kind_) {
-        case Kind::playlist: return prepare_playlist_fetch(address_, limits_);
-        case Kind::flash_video: return prepare_head_check(address_, limits_);
-        case Kind::plain: break;
+    Transfer transfer = prepare_for_kind();
+    transfer.host = source_.host_and_port;
+    return transfer;
+}
+
+Transfer StreamProbe::prepare_for_kind() const {
+    switch (source_.kind) {
+        case SourceKind::playlist: return prepare_playlist_fetch(source_.address, limits_);
+        case SourceKind::flash_video: return prepare_head_check(source_.address, limits_);
+        case SourceKind::other: break;
     }
-    return prepare_plain_open(address_, limits_);
+    return prepare_plain_open(source_.address, limits_);
 }
 
 void StreamProbe::start(OnVerdict on_verdict) {
-    if (kind_ == Kind::plain && !prepare().handle) {  // no client to test with: let the address through
+    if (source_.kind == SourceKind::other && !prepare().handle) {  // no client to test with: let the address through
         on_verdict({.alive = true});
         return;
     }
@@ -73,16 +77,16 @@ void StreamProbe::start(OnVerdict on_verdict) {
 
 ProbeVerdict StreamProbe::judge(const TransferResult& result) const {
     const TransferFailure failure = classify(result);
-    switch (kind_) {
-        case Kind::playlist: {
+    switch (source_.kind) {
+        case SourceKind::playlist: {
             if (failure != TransferFailure::none) return failed(result, probe_failure_of(failure));
             if (find_text(as_text(result.body), playlist_mark) > 0) return passed(result);
             return failed(result, result.status >= 400 ? ProbeFailure::http_status : ProbeFailure::not_playlist);
         }
-        case Kind::flash_video:
+        case SourceKind::flash_video:
             if (head_check_passed(result)) return passed(result);
             return failed(result, failure == TransferFailure::none ? ProbeFailure::http_status : probe_failure_of(failure));
-        case Kind::plain:
+        case SourceKind::other:
             return failure == TransferFailure::none ? passed(result) : failed(result, probe_failure_of(failure));
     }
     return failed(result, ProbeFailure::other);
@@ -90,7 +94,7 @@ ProbeVerdict StreamProbe::judge(const TransferResult& result) const {
 
 ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, const ProbeLimits& limits) {
     std::optional<ProbeVerdict> verdict;
-    StreamProbe probe(engine, std::string(address), limits);
+    StreamProbe probe(engine, address, limits);
     probe.start([&](const ProbeVerdict& v) { verdict = v; });
     wait_until([&] { return verdict.has_value(); });
     return verdict.value_or(ProbeVerdict{.failure = ProbeFailure::other});  // none: the loop ended first

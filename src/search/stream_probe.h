@@ -1,7 +1,7 @@
-// Whether a stream address answers, decided by what the address looks like (letters
-// compared with case): ".m3u" — the playlist must arrive within the phase time-outs (a
-// second each) and contain "#EXTM3U"; else ".flv" — a HEAD request must answer 200; else the
-// address must open (http, https or ftp; any answer of the server counts).
+// Whether a stream address answers, decided by its kind (found_source.h): a playlist must
+// arrive within the phase time-outs (a second each) and contain "#EXTM3U"; a Flash video must
+// answer 200 to a HEAD request; any other address must open (http, https or ftp; any answer
+// of the server counts).
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "net/probe_transfer.h"
 #include "net/transfer_engine.h"
 #include "search/check_transfer.h"
+#include "search/found_source.h"
 #include "search/verdict.h"
 
 namespace strevo {
@@ -22,7 +23,8 @@ class StreamProbe {
   public:
     using OnVerdict = std::function<void(const ProbeVerdict&)>;
 
-    StreamProbe(TransferEngine& engine, std::string address, const ProbeLimits& limits = {});
+    StreamProbe(TransferEngine& engine, FoundSource source, const ProbeLimits& limits = {});
+    StreamProbe(TransferEngine& engine, std::string_view address, const ProbeLimits& limits = {});
     StreamProbe(const StreamProbe&) = delete;
     StreamProbe& operator=(const StreamProbe&) = delete;
 
@@ -33,13 +35,12 @@ class StreamProbe {
     void start(OnVerdict on_verdict);
 
   private:
-    enum class Kind { playlist, flash_video, plain };
     Transfer prepare() const;
+    Transfer prepare_for_kind() const;
     ProbeVerdict judge(const TransferResult& result) const;
 
-    std::string address_;
+    FoundSource source_;
     ProbeLimits limits_;
-    Kind kind_;
     CheckTransfer transfer_;
 };
 

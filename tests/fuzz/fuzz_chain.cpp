@@ -6,6 +6,7 @@
 
 #include "fuzz_checks.h"
 #include "output/run_output.h"
+#include "results/entry_record.h"
 #include "results/sorting.h"
 #include "results/kept_sources.h"
 #include "search/page_parser.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeptSources kept;
     std::vector<SourceEntry> found;
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
-        const SourceEntry entry = lists.entry(i);
+        const SourceEntry entry = found_entry(lists, i);
         if (!is_stream_address(entry.address) || kept.is_duplicate(entry.address)) continue;
         kept.keep(entry);
         found.push_back(entry);

@@ -2,10 +2,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "fuzz_checks.h"
 #include "net/headers.h"
 #include "net/request_texts.h"
+#include "net/url.h"
 
 using namespace strevo;
 using fuzz::require;
@@ -33,10 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::sort(pairs.begin(), pairs.end());
     require(std::adjacent_find(pairs.begin(), pairs.end()) == pairs.end(), "merged cookies are kept once");
 
-    url_host(text);
-    url_port(text);
-    url_path(text);
-    is_secure_url(text);
+    if (const std::optional<UrlParts> parts = read_url(text))
+        require(parts->port >= 0 && parts->port <= 65535 && !parts->path.empty(), "a read address has a port and a path");
     referer_line(text);
     return 0;
 }

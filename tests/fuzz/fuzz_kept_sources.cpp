@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "fuzz_checks.h"
+#include "results/entry_record.h"
 #include "results/kept_sources.h"
 #include "results/sorting.h"
 #include "text/text_search.h"
@@ -30,8 +31,7 @@ std::vector<SourceEntry> kept_records(FuzzedDataProvider& in) {
         for (std::string* field : {&entry.channel, &entry.address, &entry.checked_at, &entry.resolution}) {
             *field = in.ConsumeRandomLengthString(24);
         }
-        if (!is_stream_address(entry.address) || kept.is_duplicate(entry.address) ||
-            !fits_family(entry.address, family)) {
+        if (entry_fate(read_found_source(entry.address), kept, family) != EntryFate::candidate) {
             continue;
         }
         kept.keep(entry);

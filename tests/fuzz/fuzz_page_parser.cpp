@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int complete = lists.complete_entry_count();
     require(complete <= lists.entry_count(), "complete entries are entries");
-    for (int i = 1; i <= complete; ++i) lists.entry(i);
+    for (int i = 1; i <= complete; ++i) lists.resolution(i);
     return 0;
 }

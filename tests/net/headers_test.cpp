@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/request_texts.h"
+#include "net/url.h"
 
 namespace strevo {
 namespace {
@@ -48,30 +49,39 @@ TEST(Cookies, Merged) {
 TEST(AddressParts, HostPortAndPath) {
     struct Case {
         const char* url;
+        const char* scheme;
         const char* host;
         int port;
         const char* path;
-        bool secure;
     };
     const Case cases[] = {
-        {"https://site.example/iptvsearch/?page=1&s=CCTV", "site.example", 443,
-         "/iptvsearch/?page=1&s=CCTV", true},
-        {"http://site.example/a", "site.example", 80, "/a", false},
-        {"HTTPS://SITE.EXAMPLE", "site.example", 443, "/", true},
-        {"host.example:8080/a?b=1", "host.example", 8080, "/a?b=1", false},
-        {"http://h/x", "h", 80, "/x", false},          // host also in the scheme's letters
-        {"http://tp:81/y/Z", "tp", 81, "/y/Z", false},
+        {"https://site.example/iptvsearch/?page=1&s=CCTV", "https", "site.example", 443, "/iptvsearch/?page=1&s=CCTV"},
+        {"http://site.example/a", "http", "site.example", 80, "/a"},
+        {"HTTPS://SITE.EXAMPLE", "https", "SITE.EXAMPLE", 443, "/"},
+        {"host.example:8080/a?b=1", "http", "host.example", 8080, "/a?b=1"},
+        {"http://h/x", "http", "h", 80, "/x"},  // host also in the scheme's letters
+        {"http://tp:81/y/Z", "http", "tp", 81, "/y/Z"},
         // An IPv6 address is cut at its closing bracket, not at its first colon.
-        {"https://[::1]:8443/iptvsearch/?page=1", "[::1]", 8443, "/iptvsearch/?page=1", true},
-        {"https://[2409:8087:74F1::21]", "[2409:8087:74f1::21]", 443, "/", true},
-        {"http://[::1]/live/1.m3u8", "[::1]", 80, "/live/1.m3u8", false},
+        {"https://[::1]:8443/iptvsearch/?page=1", "https", "[::1]", 8443, "/iptvsearch/?page=1"},
+        {"http://[::1]/live/1.m3u8", "http", "[::1]", 80, "/live/1.m3u8"},
+        {"rtsp://[2409:8087:74F1::21]/x", "rtsp", "[2409:8087:74F1::21]", 554, "/x"},
+        {"http://host/a[1].m3u8", "http", "host", 80, "/a[1].m3u8"},  // a bracket in the path only
+        {"p2p://abc/1", "p2p", "abc", 0, "/1"},                       // a scheme without a port of its own
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(url_host(c.url), c.host) << c.url;
-        EXPECT_EQ(url_port(c.url), c.port) << c.url;
-        EXPECT_EQ(url_path(c.url), c.path) << c.url;
-        EXPECT_EQ(is_secure_url(c.url), c.secure) << c.url;
+        const std::optional<UrlParts> parts = read_url(c.url);
+        ASSERT_TRUE(parts) << c.url;
+        EXPECT_EQ(parts->scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts->host, c.host) << c.url;
+        EXPECT_EQ(parts->port, c.port) << c.url;
+        EXPECT_EQ(parts->path, c.path) << c.url;
+        EXPECT_EQ(parts->host_is_ipv6_literal(), std::string_view(c.host).starts_with('[')) << c.url;
     }
+    // The unit of the per-host limits; an address without one stands for itself.
+    EXPECT_EQ(host_and_port("http://[::1]/live/1.m3u8"), "[::1]:80");
+    EXPECT_EQ(host_and_port("p2p://abc/1"), "p2p://abc/1");
+    for (const char* unreadable : {"http://[2409:8087::1/x", "http://h/a b", "http://h:99999/", ""})
+        EXPECT_FALSE(read_url(unreadable)) << unreadable;
     EXPECT_EQ(method_verb(method_from_number(9)), "GET");
     EXPECT_EQ(method_verb(method_from_number(-1)), "GET");
     EXPECT_EQ(method_verb(method_from_number(7)), "CONNECT");

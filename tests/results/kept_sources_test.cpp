@@ -8,16 +8,30 @@
 namespace strevo {
 namespace {
 
+// The family is the host's: an IPv6 literal in brackets. A bracket elsewhere (in the path)
+// does not make an address IPv6; one that libcurl cannot read counts by its brackets.
 TEST(KeptSources, FamilyRule) {
-    const std::string v6 = "http://[2409:8087::1]:80/live.m3u8";
-    const std::string v4 = "http://1.2.3.4:80/live.m3u8";
-    EXPECT_TRUE(fits_family(v6, FamilyRule::all));
-    EXPECT_TRUE(fits_family(v6, FamilyRule::ipv6_only));
-    EXPECT_FALSE(fits_family(v6, FamilyRule::ipv4_only));
-    EXPECT_TRUE(fits_family(v4, FamilyRule::all));
-    EXPECT_FALSE(fits_family(v4, FamilyRule::ipv6_only));
-    EXPECT_TRUE(fits_family(v4, FamilyRule::ipv4_only));
-    EXPECT_TRUE(fits_family("http://2409:8087::1/x", FamilyRule::ipv4_only));  // no brackets
+    const struct {
+        std::string address;
+        bool ipv6;
+    } cases[] = {
+        {"http://[2409:8087::1]:80/live.m3u8", true},
+        {"rtsp://[2409:8087:74F1::21]/x", true},
+        {"http://1.2.3.4:80/live.m3u8", false},
+        {"http://2409:8087::1/x", false},  // no brackets
+        {"http://1.2.3.4/live/a[1].m3u8", false},
+        {"http://1.2.3.4/tv?id=[5]", false},
+        {"http://[2409:8087::1]/a b.m3u8", true},  // a blank: libcurl does not read it
+        {"http://[2409:8087::1/x", true},          // no closing bracket
+        {"http://h/a b", false},
+    };
+    for (const auto& c : cases) {
+        const FoundSource source = read_found_source(c.address);
+        EXPECT_EQ(source.ipv6, c.ipv6) << c.address;
+        EXPECT_TRUE(fits_family(source, FamilyRule::all)) << c.address;
+        EXPECT_EQ(fits_family(source, FamilyRule::ipv6_only), c.ipv6) << c.address;
+        EXPECT_EQ(fits_family(source, FamilyRule::ipv4_only), !c.ipv6) << c.address;
+    }
 }
 
 TEST(KeptSources, RepeatsAreWholeAddressesOfKeptEntries) {

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "search/found_source.h"
 #include "search/page_parser.h"
 #include "text/code_page.h"
 
 namespace strevo {
-
-void PrintTo(const SourceEntry& e, std::ostream* os) {
-    *os << "{" << e.channel << "|" << e.address << "|" << e.checked_at << "|" << e.resolution << "}";
-}
 
 namespace {
 
@@ -58,10 +55,13 @@ TEST(PageParser, CutsEntriesFromTheMarkers) {
     const ResultLists lists = cut_result_lists(page_text);
     ASSERT_EQ(lists.entry_count(), 3);
     ASSERT_EQ(lists.complete_entry_count(), 3);
-    EXPECT_EQ(lists.entry(1), (SourceEntry{"CCTV-1", "http://a/1.m3u8", "12-10", "1920x1080"}));
+    EXPECT_EQ(lists.names, (std::vector<std::string>{"CCTV-1", "CCTV-2", gbk("湖南卫视")}));
+    EXPECT_EQ(lists.addresses, (std::vector<std::string>{"http://a/1.m3u8", "http://a/2", "http://[::1]/3"}));
+    EXPECT_EQ(lists.times, (std::vector<std::string>{"12-10", "12-09", "12-08"}));
     // The second result has no resolution: the third's moves up and the third gets "未知".
-    EXPECT_EQ(lists.entry(2), (SourceEntry{"CCTV-2", "http://a/2", "12-09", "720x576"}));
-    EXPECT_EQ(lists.entry(3), (SourceEntry{gbk("湖南卫视"), "http://[::1]/3", "12-08", gbk("未知")}));
+    EXPECT_EQ(lists.resolution(1), "1920x1080");
+    EXPECT_EQ(lists.resolution(2), "720x576");
+    EXPECT_EQ(lists.resolution(3), gbk("未知"));
 
     EXPECT_EQ(cut_result_lists("<html>no markers</html>\r\n").entry_count(), 0);
 }
@@ -83,6 +83,36 @@ TEST(PageParser, NamesEndAtTheirOwnMarkers) {
     const ResultLists lists = cut_result_lists(page_text);
     EXPECT_EQ(lists.names,
               (std::vector<std::string>{"CCTV\x80", "B\xFF", "lost<div class=\"channel\">", "C"}));
+}
+
+// A found address is read once: its host and port as libcurl reads them (the unit of the
+// per-host limits), its family and its kind. One that libcurl cannot read stands for its own
+// host, as every transfer to it does.
+TEST(FoundSources, AreReadOnceWithHostFamilyAndKind) {
+    const struct {
+        const char* address;
+        const char* host_and_port;
+        bool ipv6;
+        SourceKind kind;
+    } cases[] = {
+        {"http://Host.example/live/1.m3u8?token=a", "Host.example:80", false, SourceKind::playlist},
+        {"https://[2409:8087::1]/tv.M3U8", "[2409:8087::1]:443", true, SourceKind::other},  // letters keep their case
+        {"http://[::1]:8080/a.flv", "[::1]:8080", true, SourceKind::flash_video},
+        {"http://h/x.flv/index.m3u8", "h:80", false, SourceKind::playlist},  // a playlist first
+        {"rtsp://10.0.0.1/ch1", "10.0.0.1:554", false, SourceKind::other},
+        {"udp://@239.1.1.1:5000", "239.1.1.1:5000", false, SourceKind::other},
+        {"p2p://abc/1", "p2p://abc/1", false, SourceKind::other},  // a scheme without a port of its own
+        {"http://h/a b.m3u8", "http://h/a b.m3u8", false, SourceKind::playlist},
+    };
+    for (const auto& c : cases) {
+        const FoundSource source = read_found_source(c.address);
+        EXPECT_EQ(source.address, c.address);
+        EXPECT_EQ(source.host_and_port, c.host_and_port) << c.address;
+        EXPECT_EQ(source.ipv6, c.ipv6) << c.address;
+        EXPECT_EQ(source.kind, c.kind) << c.address;
+        EXPECT_TRUE(source.is_stream) << c.address;
+    }
+    EXPECT_FALSE(read_found_source("#EXTINF:-1,x").is_stream);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ protected:
 
     ProbeVerdict measured(const std::string& path) {
         TransferEngine engine;
-        StreamCheck check(engine, site.base() + path, ProbeLimits{}, true);
+        StreamCheck check(engine, read_found_source(site.base() + path), ProbeLimits{}, true);
         std::optional<ProbeVerdict> verdict;
         check.start([&](const ProbeVerdict& v) { verdict = v; });
         wait_until([&] { return verdict.has_value(); });
