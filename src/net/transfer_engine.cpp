@@ -178,7 +178,7 @@ int TransferEngine::on_socket(CURL*, curl_socket_t socket, int what, void* engin
 
 int TransferEngine::on_curl_timer(CURLM*, long timeout_ms, void* engine) {
     auto& self = *static_cast<TransferEngine*>(engine);
-    self.curl_due_ = timeout_ms < 0 ? TimePoint::max() : std::chrono::steady_clock::now() + milliseconds(timeout_ms);
+    self.curl_due_ = timeout_ms < 0 ? TimePoint::max() : self.loop_.clock().now() + milliseconds(timeout_ms);
     if (!self.in_pass_) self.arm_timer();
     return 0;
 }
@@ -280,7 +280,7 @@ void TransferEngine::timer_due() {
         [&] {
             serve_ready_sockets();
             int still_running = 0;
-            if (std::chrono::steady_clock::now() >= curl_due_) {
+            if (loop_.clock().now() >= curl_due_) {
                 curl_due_ = TimePoint::max();
                 curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
             }
@@ -309,7 +309,7 @@ void TransferEngine::serve_ready_sockets() {
 // whose owners wait for a call hear of their end once the turn is over.
 void TransferEngine::pass(const std::function<void()>& drive, Limits limits) {
     if (in_pass_ || !multi_) {
-        loop_.set_timer(*this, std::chrono::steady_clock::now());  // refused: the loop's next turn
+        loop_.set_timer(*this, loop_.clock().now());  // refused: the loop's next turn
         return;
     }
     in_pass_ = true;
@@ -485,7 +485,7 @@ TimePoint TransferEngine::next_due(const Job& job) const {
 }
 
 // The loop wakes the engine when libcurl's timeout or the first limit of a transfer is due;
-// the limits are on the engine's clock, the loop's timers on the steady one.
+// the limits are on the engine's clock, libcurl's timeout and the loop's timers on the loop's.
 void TransferEngine::arm_timer() {
     TimePoint due = TimePoint::max();
     for (const auto& [id, job] : jobs_) {
@@ -493,8 +493,7 @@ void TransferEngine::arm_timer() {
     }
     TimePoint when = curl_due_;
     if (due != TimePoint::max()) {
-        const auto steady_now = std::chrono::steady_clock::now();
-        when = std::min(when, steady_now + std::max(due - now_, TimePoint::duration::zero()));
+        when = std::min(when, loop_.clock().now() + std::max(due - now_, TimePoint::duration::zero()));
     }
     loop_.set_timer(*this, when);
 }

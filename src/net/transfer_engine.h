@@ -67,6 +67,8 @@ class TransferEngine : public LoopClient {
     // Transfers under way that hold a place in the limit in all: those not waiting.
     int active() const { return active_; }
     int running_on(const std::string& url) const;
+    // The clock the engine reads its time limits on.
+    const Clock& clock() const { return clock_; }
     TransferState state(Id id) const;
     // Body bytes the transfer has received so far.
     std::uint64_t body_bytes(Id id) const;
@@ -115,7 +117,7 @@ class TransferEngine : public LoopClient {
     int active_ = 0;
     std::vector<Id> to_deliver_;  // ended with an OnDone, not yet handed over
     TimePoint now_{};               // the clock, read once at the start of a pass
-    TimePoint curl_due_ = TimePoint::max();  // when libcurl wants its timeout, on the steady clock
+    TimePoint curl_due_ = TimePoint::max();  // when libcurl wants its timeout, on the loop's clock
     bool in_pass_ = false;
 };
 

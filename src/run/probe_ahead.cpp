@@ -65,14 +65,13 @@ bool ProbeAhead::is_candidate(int j) const { return entry_fate(source(j), kept_,
 
 void ProbeAhead::start(int j) {
     Probe& slot = probes_[j];
-    slot.started = std::chrono::steady_clock::now();
+    slot.started = engine_.clock().now();
     slot.probe = std::make_unique<StreamCheck>(engine_, source(j), limits_, measure_);
     slot.probe->start([this, j](const ProbeVerdict& verdict) {
         const auto found = probes_.find(j);
         if (found == probes_.end()) return;
         found->second.verdict = verdict;
-        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                         found->second.started);
+        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(engine_.clock().now() - found->second.started);
         ++ended_;
         fill();
         if (on_settled_) on_settled_();
@@ -84,7 +83,7 @@ void ProbeAhead::start(int j) {
 // start take, at the engine's pace, what the ended ones took on average.
 std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
     if (ended_ == 0) return std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = engine_.clock().now();
     const auto mean = waited_ / ended_;
     const auto expected = std::min(limits_.longest_wait(), mean * 2);
     std::chrono::milliseconds under_way{0};

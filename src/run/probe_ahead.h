@@ -50,7 +50,7 @@ class ProbeAhead {
     // Called each time a verdict comes in, as the walk waits.
     void on_settled(std::function<void()> call) { on_settled_ = std::move(call); }
     // How long the probes still to come will take, as the waits under way and those behind
-    // suggest: none before a probe has ended.
+    // suggest, on the engine's clock: none before a probe has ended.
     std::optional<std::chrono::seconds> time_left() const;
 
   private:

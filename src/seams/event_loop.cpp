@@ -25,6 +25,8 @@ const Clock& steady_clock_source() {
     return clock;
 }
 
+const Clock& EventLoop::clock() const { return steady_clock_source(); }
+
 void PollLoop::watch(SocketHandle socket, SocketInterest interest, LoopClient& client) {
     sockets_[socket] = {interest, &client};
 }

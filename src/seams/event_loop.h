@@ -17,6 +17,8 @@ namespace strevo {
 
 using TimePoint = std::chrono::steady_clock::time_point;
 
+class Clock;  // seams/clock.h
+
 // A network socket as the system numbers it: a file descriptor, or a Windows SOCKET.
 using SocketHandle = std::intptr_t;
 
@@ -55,6 +57,8 @@ class EventLoop {
     virtual void wait_until(const std::function<bool()>& done, TimePoint deadline) = 0;
     // Handles what is ready now, without waiting.
     virtual void process_pending() = 0;
+    // The clock its timers are on: the steady clock, unless a test's loop keeps its own.
+    virtual const Clock& clock() const;
 };
 
 // The installed loop, or the plain one.

@@ -320,5 +320,72 @@ TEST(TransferEngine, BodiesAndHeadersPastTheirLimitsFailTheRequest) {
     EXPECT_EQ(classify(web_request_result({.url = big_headers.url("/")})), TransferFailure::headers_too_large);
 }
 
+// A loop on a clock of the test's own, over the plain loop: it records the time the engine
+// asks to be woken at, and has the plain loop wake it as much later as that time is.
+class ManualTimeLoop : public EventLoop {
+  public:
+    explicit ManualTimeLoop(const Clock& clock) : plain_(event_loop()), clock_(clock) {}
+
+    void watch(SocketHandle socket, SocketInterest interest, LoopClient& client) override {
+        plain_.watch(socket, interest, client);
+    }
+    void unwatch(SocketHandle socket) override { plain_.unwatch(socket); }
+    void set_timer(LoopClient& client, TimePoint when) override {
+        armed = when;
+        plain_.set_timer(client, when == TimePoint::max() ? when : std::chrono::steady_clock::now() + (when - clock_.now()));
+    }
+    void forget(LoopClient& client) override { plain_.forget(client); }
+    void wait_until(const std::function<bool()>& done, TimePoint deadline) override { plain_.wait_until(done, deadline); }
+    void process_pending() override { plain_.process_pending(); }
+    const Clock& clock() const override { return clock_; }
+
+    TimePoint armed = TimePoint::max();
+
+  private:
+    EventLoop& plain_;
+    const Clock& clock_;
+};
+
+// The engine's limits are on its clock and the loop's timer on the loop's: the engine asks to
+// be woken when its next limit is due, counted from the loop's time, however far apart the
+// two clocks are.
+TEST(TransferEngine, ArmsTheLoopsTimerForItsNextLimitOnTheLoopsClock) {
+    Gate gate;
+    RawServer server(gate.responder());
+    test::ManualClock loop_clock;
+    loop_clock.advance(1h);
+    ManualTimeLoop loop(loop_clock);
+    const InstalledEventLoop installed(loop);
+    {
+        test::ManualClock clock;
+        TransferEngine engine({}, clock);
+        Transfer transfer = new_transfer(server.url("/s"));
+        transfer.deadline = 10s;
+        const TransferEngine::Id id = engine.start(std::move(transfer));
+        wait_until([&] { return gate.now() == 1; }, in(10s));  // the request is in, its answer held
+        // libcurl's own timer for the connection runs out on its real clock; once the loop's
+        // time is past it, libcurl has had its call and wants no other.
+        wait_until([] { return false; }, in(300ms));
+        loop_clock.advance(1s);
+        engine.timer_due();
+        const struct {
+            std::chrono::seconds later;
+            std::chrono::seconds deadline_in;
+        } steps[] = {{4s, 6s}, {2s, 4s}, {3s, 1s}};
+        for (const auto& step : steps) {
+            clock.advance(step.later);
+            engine.timer_due();
+            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(loop.armed - loop_clock.now()),
+                      step.deadline_in)
+                << step.later.count();
+        }
+        clock.advance(1s);
+        engine.timer_due();
+        EXPECT_TRUE(engine.finished(id));
+        EXPECT_EQ(classify(engine.take(id)), TransferFailure::no_answer);
+    }
+    gate.open();
+}
+
 }  // namespace
 }  // namespace strevo

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "run/run_fixture.h"
 #include "run/run_search.h"
 #include "support/fake_view.h"
 #include "support/files.h"
+#include "support/manual_clock.h"
 #include "support/search_site.h"
+#include "support/test_servers.h"
+#include "support/timer_pump.h"
 
 namespace strevo {
 namespace {
@@ -112,6 +117,76 @@ TEST_F(ProbesAhead, CheckingTurnedOffCountsFromTheNextEntry) {
     EXPECT_NE(outcome.list.find("/live/1.m3u8"), std::string::npos);
     EXPECT_NE(outcome.list.find("B," + streams.at("/bad/2.m3u8")), std::string::npos);  // entry 5, unprobed
     EXPECT_NE(outcome.list.find("F," + streams.at("/gone/9.flv")), std::string::npos);
+}
+
+// A playlist server that answers as many requests as it is allowed to and holds the rest
+// until then, so that a probe ends when the test says.
+class HeldPlaylists {
+  public:
+    HeldPlaylists() : server_([this](const std::string&) { return answer(); }) {}
+    ~HeldPlaylists() {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        changed_.notify_all();
+    }
+    std::string url(const std::string& path) const { return server_.url(path); }
+    void allow_one() {
+        std::lock_guard lock(mutex_);
+        ++allowed_;
+        changed_.notify_all();
+    }
+
+  private:
+    std::optional<std::string> answer() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return allowed_ > 0 || closing_; });
+        if (allowed_ == 0) return std::nullopt;
+        --allowed_;
+        return test::http_response(200, "#EXTM3U\n");
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int allowed_ = 0;
+    bool closing_ = false;
+    test::RawServer server_;  // last: it stops, its held answers let go, before the rest goes
+};
+
+// The time left is read on the engine's clock: a probe under way is expected to end about
+// when the ended ones did (twice their mean), one that has taken longer at its time-out;
+// those still to start take the mean each, at the engine's pace.
+TEST(ProbesAheadTimeLeft, FollowsTheEnginesClock) {
+    HeldPlaylists streams;
+    test::ManualClock clock;
+    TransferEngine engine({.at_once = 1}, clock);
+    const std::vector<FoundSource> sources = {read_found_source(streams.url("/1.m3u8")),
+                                              read_found_source(streams.url("/2.m3u8")),
+                                              read_found_source(streams.url("/3.m3u8"))};
+    const KeptSources kept;
+    const ProbeLimits limits{.playlist_phase = std::chrono::seconds(30)};  // the longest wait: a minute
+    ProbeAhead probes(engine, sources, kept, limits, false);
+    EXPECT_EQ(probes.time_left(), std::nullopt);  // nothing has ended yet
+
+    // The first probe takes three seconds; the second starts as it ends, the third waits
+    // for room.
+    test::TimerPump pump;
+    pump.after(std::chrono::milliseconds(0), [&] {
+        clock.advance(std::chrono::seconds(3));
+        streams.allow_one();
+    });
+    EXPECT_TRUE(probes.verdict(1, FamilyRule::all).alive);
+    const struct {
+        std::chrono::seconds later;
+        std::chrono::seconds left;
+    } steps[] = {
+        {std::chrono::seconds(0), std::chrono::seconds(6)},   // the second: six seconds to go
+        {std::chrono::seconds(4), std::chrono::seconds(3)},   // two to go; the third's three behind it
+        {std::chrono::seconds(3), std::chrono::seconds(53)},  // past six: it ends at the minute
+    };
+    for (const auto& step : steps) {
+        clock.advance(step.later);
+        EXPECT_EQ(probes.time_left(), step.left) << step.later.count();
+    }
 }
 
 }  // namespace
