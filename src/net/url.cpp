@@ -37,7 +37,7 @@ std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0)
 }  // namespace
 
 std::string UrlParts::host_and_port() const {
-    return port == 0 ? std::string() : host + ":" + std::to_string(port);
+    return port ? host + ":" + std::to_string(*port) : std::string();
 }
 
 std::optional<UrlParts> read_url(std::string_view url) {

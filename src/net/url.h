@@ -12,7 +12,7 @@ namespace strevo {
 struct UrlParts {
     std::string scheme;  // in small letters; "http" when none is written
     std::string host;    // as written; an IPv6 literal in its brackets ("[::1]")
-    int port = 0;        // the scheme's port when none is written; 0 for a scheme without one
+    std::optional<int> port;  // the scheme's port when none is written; none for a scheme without one
     std::string path;    // from the "/" after the host, with the query
 
     bool host_is_ipv6_literal() const { return host.starts_with('['); }

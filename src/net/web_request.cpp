@@ -21,7 +21,7 @@ std::string connection_address(const std::string& url) {
     const std::optional<UrlParts> parts = read_url(url);
     if (!parts) return url;
     const std::string scheme = parts->scheme == "https" ? "https" : "http";
-    const int port = parts->scheme == scheme ? parts->port : scheme == "https" ? 443 : 80;
+    const int port = parts->scheme == scheme ? parts->port.value_or(0) : scheme == "https" ? 443 : 80;
     return scheme + "://" + parts->host + ":" + std::to_string(port) + parts->path;
 }
 

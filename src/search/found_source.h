@@ -2,6 +2,7 @@
 // media step and the network's per-host limits need to know of it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ enum class SourceKind { playlist, flash_video, other };
 struct FoundSource {
     std::string address;        // exactly as the page wrote it
     std::string host;           // libcurl's reading (an IPv6 literal in its brackets); empty when it cannot read it
-    int port = 0;               // the scheme's port when none is written; 0 when unknown
+    std::optional<int> port;    // the scheme's port when none is written; none when unknown
     std::string host_and_port;  // the unit of the per-host limits (url.h's host_and_port)
     bool ipv6 = false;          // of the IPv6 family: its host is an IPv6 literal
     SourceKind kind = SourceKind::other;

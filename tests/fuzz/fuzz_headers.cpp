@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(std::adjacent_find(pairs.begin(), pairs.end()) == pairs.end(), "merged cookies are kept once");
 
     if (const std::optional<UrlParts> parts = read_url(text))
-        require(parts->port >= 0 && parts->port <= 65535 && !parts->path.empty(), "a read address has a port and a path");
+        require(parts->port.value_or(0) >= 0 && parts->port.value_or(0) <= 65535 && !parts->path.empty(),
+                "a read address has a port in range and a path");
     referer_line(text);
     return 0;
 }

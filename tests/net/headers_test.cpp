@@ -51,7 +51,7 @@ TEST(AddressParts, HostPortAndPath) {
         const char* url;
         const char* scheme;
         const char* host;
-        int port;
+        std::optional<int> port;
         const char* path;
     };
     const Case cases[] = {
@@ -66,7 +66,8 @@ TEST(AddressParts, HostPortAndPath) {
         {"http://[::1]/live/1.m3u8", "http", "[::1]", 80, "/live/1.m3u8"},
         {"rtsp://[2409:8087:74F1::21]/x", "rtsp", "[2409:8087:74F1::21]", 554, "/x"},
         {"http://host/a[1].m3u8", "http", "host", 80, "/a[1].m3u8"},  // a bracket in the path only
-        {"p2p://abc/1", "p2p", "abc", 0, "/1"},                       // a scheme without a port of its own
+        {"p2p://abc/1", "p2p", "abc", std::nullopt, "/1"},            // a scheme without a port of its own
+        {"http://h:0/x", "http", "h", 0, "/x"},
     };
     for (const auto& c : cases) {
         const std::optional<UrlParts> parts = read_url(c.url);
@@ -80,6 +81,7 @@ TEST(AddressParts, HostPortAndPath) {
     // The unit of the per-host limits; an address without one stands for itself.
     EXPECT_EQ(host_and_port("http://[::1]/live/1.m3u8"), "[::1]:80");
     EXPECT_EQ(host_and_port("p2p://abc/1"), "p2p://abc/1");
+    EXPECT_EQ(host_and_port("http://h:0/x"), "h:0");
     for (const char* unreadable : {"http://[2409:8087::1/x", "http://h/a b", "http://h:99999/", ""})
         EXPECT_FALSE(read_url(unreadable)) << unreadable;
     EXPECT_EQ(method_verb(method_from_number(9)), "GET");
