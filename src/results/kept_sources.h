@@ -18,17 +18,19 @@ namespace strevo {
 // An IPv6 literal host is written in square brackets; anything else counts as IPv4.
 bool fits_family(std::string_view address, FamilyRule rule);
 
-// Upper case, without "-" and without any CR or LF: "cctv-5+" becomes "CCTV5+".
+// Upper case, without "-" and without control characters (a line break, an ESC, a C1
+// control): "cctv-5+" becomes "CCTV5+".
 std::string clean_channel(std::string_view channel);
 
 // Whether the address can be a stream's address at all: not empty, free of control
-// characters (below 0x20) and not starting with "#". An entry without one is skipped: its
-// address would break the playlist's lines or be read as a playlist directive.
+// characters, not ending in a space of any kind and not starting with "#". An entry without
+// one is skipped, never mended and probed: its address would break the playlist's lines or
+// be read as a playlist directive, and a mended one is another address than the site gave.
 bool is_stream_address(std::string_view address);
 
 // The record a kept entry is written as: the channel cleaned, with each ASCII comma made
 // the full-width "，" (readers of the TXT list split a line at its first comma); the time
-// and the resolution without line breaks; an empty channel, time or resolution "未知". The
+// and the resolution without control characters; an empty channel, time or resolution "未知". The
 // address stays exactly as found.
 SourceEntry kept_record(const SourceEntry& entry);
 

@@ -1,6 +1,6 @@
 // Whether a stream address answers, decided by what the address looks like (letters
 // compared with case): ".m3u" — the playlist must arrive within the phase time-outs (a
-// second each) and contain "#EXTM3U"; else ".flv" — a HEAD request must answer 200; else the
+// second each) and start with "#EXTM3U" (media/hls_playlist.h has the rule); else ".flv" — a HEAD request must answer 200; else the
 // address must open (http, https or ftp; any answer of the server counts).
 #pragma once
 
@@ -42,9 +42,5 @@ class StreamProbe {
     Kind kind_;
     CheckTransfer transfer_;
 };
-
-// One probe, waited for on the event loop.
-ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, const ProbeLimits& limits = {});
-bool stream_is_valid(std::string_view address);
 
 }  // namespace strevo
