@@ -42,12 +42,6 @@ size_t port_colon(std::string_view host_and_port) {
 
 }  // namespace
 
-HttpMethod method_from_number(int number) {
-    return number >= 0 && number <= static_cast<int>(HttpMethod::connect)
-               ? static_cast<HttpMethod>(number)
-               : HttpMethod::get;
-}
-
 std::string_view method_verb(HttpMethod method) {
     static constexpr std::array<std::string_view, 8> verbs = {
         "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};

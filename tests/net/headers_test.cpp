@@ -72,9 +72,7 @@ TEST(AddressParts, HostPortAndPath) {
         EXPECT_EQ(url_path(c.url), c.path) << c.url;
         EXPECT_EQ(is_secure_url(c.url), c.secure) << c.url;
     }
-    EXPECT_EQ(method_verb(method_from_number(9)), "GET");
-    EXPECT_EQ(method_verb(method_from_number(-1)), "GET");
-    EXPECT_EQ(method_verb(method_from_number(7)), "CONNECT");
+    EXPECT_EQ(method_verb(HttpMethod::connect), "CONNECT");
 }
 
 }  // namespace
