@@ -9,41 +9,10 @@
 #include "output/user_texts.h"
 #include "platform/file_path.h"
 #include "text/code_page.h"
+#include "text/control_characters.h"
 
 namespace strevo {
 namespace {
-
-constexpr std::string_view scheme = "https://";
-
-bool is_name_character(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
-}
-
-bool is_ipv6_character(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.'; }
-
-bool valid_host(std::string_view host) {
-    if (host.empty()) return false;
-    if (host.front() == '[') {
-        if (host.size() < 4 || host.back() != ']') return false;
-        const std::string_view inner = host.substr(1, host.size() - 2);
-        return std::all_of(inner.begin(), inner.end(), is_ipv6_character) &&
-               std::count(inner.begin(), inner.end(), ':') >= 2;
-    }
-    return std::all_of(host.begin(), host.end(), is_name_character);
-}
-
-bool valid_port(std::string_view port) {
-    if (port.empty() || port.size() > 5) return false;
-    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    const int number = std::stoi(std::string(port));
-    return number >= 1 && number <= 65535;
-}
-
-bool starts_with_scheme(std::string_view address) {
-    if (address.size() < scheme.size()) return false;
-    return std::equal(scheme.begin(), scheme.end(), address.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 UserText problem_text(SiteProblem problem) {
     switch (problem) {
@@ -68,76 +37,6 @@ StartChoice refused_site(const SiteCheck& check, std::string_view address, std::
         user_text(UserText::site_refused, {{"address", utf8_to_text(with_controls_shown(address))},
                                            {"origin", origin},
                                            {"reason", user_text(problem_text(check.problem))}}));
-}
-
-bool is_control(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16 after its byte-order mark, as UTF-8; none for an odd number of bytes or a lone
-// surrogate.
-std::optional<std::string> utf16_as_utf8(std::string_view bytes, bool big_endian) {
-    if (bytes.size() % 2 != 0) return std::nullopt;
-    const auto unit = [&](size_t i) -> char32_t {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return big_endian ? (first << 8) | second : (second << 8) | first;
-    };
-    std::string utf8;
-    for (size_t i = 0; i < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 3 >= bytes.size()) return std::nullopt;
-            const char32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        append_utf8(utf8, c);
-    }
-    return utf8;
-}
-
-// The settings file's text as UTF-8, without a byte-order mark; none when it is neither
-// UTF-8 nor UTF-16 with its mark.
-std::optional<std::string> settings_text(std::string_view bytes) {
-    if (bytes.starts_with("\xFF\xFE")) return utf16_as_utf8(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return utf16_as_utf8(bytes.substr(2), true);
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (!is_valid_utf8(bytes)) return std::nullopt;
-    return std::string(bytes);
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool equal_without_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 StartChoice refused_settings(const SiteSetting& setting) {
@@ -358,57 +257,11 @@ class OptionReader {
 
 }  // namespace
 
-SiteCheck check_site_address(std::string_view address) {
-    if (std::any_of(address.begin(), address.end(), is_control))
-        return {.problem = SiteProblem::control_character};
-    if (!starts_with_scheme(address)) return {.problem = SiteProblem::not_https};
-    std::string_view authority = address.substr(scheme.size());
-    if (authority.ends_with('/')) authority.remove_suffix(1);
-    if (authority.find('@') != std::string_view::npos) return {.problem = SiteProblem::user_info};
-    if (authority.find_first_of("/?#") != std::string_view::npos) return {.problem = SiteProblem::path};
-    // The port follows the last colon, unless that colon is inside an IPv6 literal.
-    const size_t bracket = authority.rfind(']');
-    const size_t colon = authority.rfind(':');
-    const bool has_port = colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
-    const std::string_view host = has_port ? authority.substr(0, colon) : authority;
-    if (!valid_host(host)) return {.problem = SiteProblem::bad_host};
-    if (has_port && !valid_port(authority.substr(colon + 1))) return {.problem = SiteProblem::bad_port};
-    return {.address = std::string(scheme) + std::string(authority)};
-}
-
-std::string site_address(std::string_view address) { return check_site_address(address).address; }
-
-SiteSetting site_setting(std::string_view settings_file) {
-    const std::optional<std::string> text = settings_text(settings_file);
-    if (!text) return {.problem = SettingsProblem::not_text};
-    SiteSetting found;
-    std::string_view rest = *text;
-    for (int number = 1; !rest.empty(); ++number) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::string_view content = trimmed(line);
-        if (content.empty() || content.front() == '#' || content.front() == ';') continue;
-        const size_t equals = content.find('=');
-        if (equals == std::string_view::npos || !equal_without_case(trimmed(content.substr(0, equals)), "site"))
-            continue;
-        const SettingsLine site{number, std::string(line),
-                                std::string(trimmed(content.substr(equals + 1)))};
-        if (found.line)
-            return {.line = site,
-                    .problem = SettingsProblem::site_twice,
-                    .first_number = found.line->number};
-        found.line = site;
-    }
-    return found;
-}
-
 std::string with_controls_shown(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string shown;
     for (const char c : text) {
-        if (is_control(c)) {
+        if (is_control_character(c)) {
             shown += "\\x";
             shown += hex[static_cast<unsigned char>(c) >> 4];
             shown += hex[static_cast<unsigned char>(c) & 0xF];
@@ -419,7 +272,6 @@ std::string with_controls_shown(std::string_view text) {
     return shown;
 }
 
-std::string_view settings_file_name() { return "strevo.ini"; }
 
 StartChoice read_command_line(std::span<const std::string> arguments, const StartSettings& settings) {
     return OptionReader(arguments, settings).read();

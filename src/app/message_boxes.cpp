@@ -14,8 +14,6 @@ BoxAnswer& waiting_answer() {
 
 void answer_next_box(BoxAnswer answer) { waiting_answer() = std::move(answer); }
 
-void forget_box_answer() { waiting_answer() = nullptr; }
-
 void show_message_box(const MessageBoxContent& box, const BoxAnswer& show) {
     if (BoxAnswer answer = std::exchange(waiting_answer(), nullptr)) {
         answer(box);

@@ -21,8 +21,6 @@ using BoxAnswer = std::function<void(const MessageBoxContent& box)>;
 
 // The next box is handed to `answer` instead of being shown.
 void answer_next_box(BoxAnswer answer);
-// Forgets an answer no box has taken.
-void forget_box_answer();
 
 // Shows the box with the front-end's `show` (a modal box with one OK button, or standard
 // error), unless an answer waits for it.

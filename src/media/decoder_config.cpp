@@ -38,12 +38,11 @@ std::optional<PictureSize> avc_config_picture_size(std::string_view record) {
 
 std::optional<PictureSize> hevc_config_picture_size(std::string_view record) {
     if (is_annex_b(record)) return annex_b_picture_size(VideoCodec::h265, record);
-    constexpr std::uint32_t sps_type = 33;
     ByteCursor in(record);
     in.skip(22);  // version, profile, tier, level, formats, frame rates, length size
     const std::uint32_t arrays = in.u8();
     for (std::uint32_t array = 0; array < arrays && !in.failed(); ++array) {
-        const bool are_sps = (in.u8() & 0x3F) == sps_type;
+        const bool are_sps = (in.u8() & 0x3F) == h265_sps_nal_type;
         const std::uint32_t units = in.u16();
         for (std::uint32_t i = 0; i < units && !in.failed(); ++i) {
             const auto unit = in.take(in.u16());

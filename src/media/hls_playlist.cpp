@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "text/control_characters.h"
+
 namespace strevo {
 namespace {
 
@@ -78,8 +80,7 @@ HlsVariant variant_of(std::string_view attributes) {
 
 // A line with a control character in it (a CR that ends no line, a NUL) holds no URI.
 bool is_uri(std::string_view line) {
-    return std::none_of(line.begin(), line.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return !has_control_character(line);
 }
 
 bool starts_playlist(std::string_view line) {
@@ -88,17 +89,42 @@ bool starts_playlist(std::string_view line) {
            (line.size() == tag.size() || line[tag.size()] == ' ' || line[tag.size()] == '\t');
 }
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The first line that holds more than blanks, without them and without its line end, after
+// a UTF-8 byte-order mark; `ended`: a line end follows it.
+struct FirstLine {
+    std::string_view text;
+    bool ended = false;
+};
+FirstLine first_filled_line(std::string_view text) {
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!trim_blanks(line).empty()) return {trim_blanks(line), end != std::string_view::npos};
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return {};
+}
+
 }  // namespace
+
+bool starts_as_playlist(std::string_view text) { return starts_playlist(first_filled_line(text).text); }
+
+bool playlist_start_known(std::string_view body) {
+    return first_filled_line(body).ended || body.find('\0') != std::string_view::npos || body.size() > playlist_cap;
+}
 
 HlsPlaylist read_hls_playlist(std::string_view text) {
     HlsPlaylist playlist;
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (text.starts_with(bom)) text.remove_prefix(bom.size());
+    if (!starts_as_playlist(text)) return playlist;
+    playlist.is_playlist = true;
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     const auto lines = playlist_lines(text);
     std::size_t first = 0;
-    while (first < lines.size() && lines[first].empty()) ++first;
-    if (first == lines.size() || !starts_playlist(lines[first])) return playlist;
-    playlist.is_playlist = true;
+    while (lines[first].empty()) ++first;
 
     // What the next URI line is: a variant's, a segment's, or (for none) no one's.
     enum class Announced { none, variant, segment } announced = Announced::none;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "media/byte_order.h"
+#include "media/ts_packet.h"
 
 namespace strevo {
 namespace {
@@ -34,17 +35,16 @@ std::optional<Recognition> signature_check(std::string_view head, std::string_vi
 
 // ---- MPEG-TS ---------------------------------------------------------------------------
 
-constexpr std::size_t ts_packet = 188;
 constexpr std::size_t ts_packets_wanted = 3;
 
 Recognition recognise_ts(std::string_view head, bool complete) {
     std::size_t next_sync = 0;
-    for (; next_sync < head.size() && next_sync < ts_packets_wanted * ts_packet;
-         next_sync += ts_packet)
-        if (byte_at(head, next_sync) != 0x47) return not_media;
-    if (next_sync == ts_packets_wanted * ts_packet) return {MediaKind::mpeg_ts};
+    for (; next_sync < head.size() && next_sync < ts_packets_wanted * ts_packet_size;
+         next_sync += ts_packet_size)
+        if (byte_at(head, next_sync) != ts_sync_byte) return not_media;
+    if (next_sync == ts_packets_wanted * ts_packet_size) return {MediaKind::mpeg_ts};
     if (!complete) return {MediaKind::undecided, next_sync + 1};
-    const bool whole_packets = !head.empty() && head.size() % ts_packet == 0;
+    const bool whole_packets = !head.empty() && head.size() % ts_packet_size == 0;
     return whole_packets ? Recognition{MediaKind::mpeg_ts} : not_media;
 }
 
@@ -151,7 +151,7 @@ Recognition recognise_media(std::string_view head, bool complete) {
     if (head.empty()) return complete ? not_media : Recognition{MediaKind::undecided, 1};
     Recognition recognition;
     switch (byte_at(head, 0)) {
-        case 0x47:
+        case ts_sync_byte:
             recognition = recognise_ts(head, complete);
             break;
         case 'F':

@@ -172,7 +172,7 @@ std::optional<PictureSize> sps_picture_size(VideoCodec codec, std::string_view n
 
 bool starts_sps(VideoCodec codec, unsigned char first_byte) {
     if ((first_byte & 0x80) != 0) return false;  // forbidden_zero_bit
-    return codec == VideoCodec::h264 ? (first_byte & 0x1F) == 7 : (first_byte >> 1) == 33;
+    return codec == VideoCodec::h264 ? (first_byte & 0x1F) == h264_sps_nal_type : (first_byte >> 1) == h265_sps_nal_type;
 }
 
 }  // namespace strevo

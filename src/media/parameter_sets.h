@@ -13,9 +13,15 @@ namespace strevo {
 
 enum class VideoCodec { h264, h265 };
 
-// H.264 (nal_unit_type 7), every profile: frame cropping in units of the chroma format.
+// The nal_unit_type of a sequence parameter set: in H.264 the low five bits of the NAL unit's
+// first byte, in H.265 the six bits after its forbidden bit (an HEVC decoder record names its
+// arrays' units by it too).
+inline constexpr unsigned h264_sps_nal_type = 7;
+inline constexpr unsigned h265_sps_nal_type = 33;
+
+// H.264, every profile: frame cropping in units of the chroma format.
 std::optional<PictureSize> h264_sps_picture_size(std::string_view nal_unit);
-// H.265 (nal_unit_type 33, base layer): the conformance window in units of the chroma format.
+// H.265, base layer: the conformance window in units of the chroma format.
 std::optional<PictureSize> h265_sps_picture_size(std::string_view nal_unit);
 
 std::optional<PictureSize> sps_picture_size(VideoCodec codec, std::string_view nal_unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/byte_order.h"
+#include "media/ts_packet.h"
 
 namespace strevo {
 namespace {
@@ -90,15 +91,15 @@ std::optional<TsReader::Packet> TsReader::packet_fields(std::string_view packet)
 
 void TsReader::feed(std::string_view bytes) {
     while (!bytes.empty() && !finished_ && !lost_sync_ && !picture_size()) {
-        if (partial_packet_.empty() && bytes.size() >= packet_size) {
-            read_packet(bytes.substr(0, packet_size));
-            bytes.remove_prefix(packet_size);
+        if (partial_packet_.empty() && bytes.size() >= ts_packet_size) {
+            read_packet(bytes.substr(0, ts_packet_size));
+            bytes.remove_prefix(ts_packet_size);
             continue;
         }
-        const std::size_t take = std::min(bytes.size(), packet_size - partial_packet_.size());
+        const std::size_t take = std::min(bytes.size(), ts_packet_size - partial_packet_.size());
         partial_packet_.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
-        if (partial_packet_.size() == packet_size) {
+        if (partial_packet_.size() == ts_packet_size) {
             read_packet(partial_packet_);
             partial_packet_.clear();
         }
@@ -118,7 +119,7 @@ std::optional<PictureSize> TsReader::picture_size() const {
 }
 
 void TsReader::read_packet(std::string_view packet) {
-    if (byte_at(packet, 0) != sync_byte) {
+    if (byte_at(packet, 0) != ts_sync_byte) {
         lost_sync_ = true;
         return;
     }

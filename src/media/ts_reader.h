@@ -17,15 +17,11 @@ namespace strevo {
 
 class TsReader {
   public:
-    static constexpr std::size_t packet_size = 188;
-    static constexpr std::uint8_t sync_byte = 0x47;
-
     void feed(std::string_view bytes);
     // The stream ended: what is left of a packet cut short is read as far as it goes.
     void finish();
 
     std::optional<PictureSize> picture_size() const;
-    bool lost_sync() const { return lost_sync_; }
 
   private:
     // One PSI section (a PAT or a PMT) put together from the payloads of its PID.

@@ -1,7 +1,5 @@
 #include "net/curl_transfer.h"
 
-#include "net/transfer_failure.h"
-
 namespace strevo {
 namespace {
 
@@ -54,10 +52,6 @@ CURLSH* process_cookie_store() {
         return std::unique_ptr<CURLSH, CurlShareCloser>(share);
     }();
     return store.get();
-}
-
-std::string TransferResult::describe() const {
-    return std::string(strevo::describe(classify(*this)));
 }
 
 }  // namespace strevo

@@ -140,8 +140,6 @@ struct TransferResult {
     }
     // Whether a server answered at all (a status line arrived), whatever happened after.
     bool answered() const { return status != 0; }
-    // The cause of a failure in words: "connection refused", "timed out", …; empty on success.
-    std::string describe() const;
     // What a server says when it has no room: a busy answer (503, 429).
     bool busy_answer() const { return status == 503 || status == 429; }
 };

@@ -6,12 +6,6 @@
 
 namespace strevo {
 
-HttpMethod method_from_number(int number) {
-    return number >= 0 && number <= static_cast<int>(HttpMethod::connect)
-               ? static_cast<HttpMethod>(number)
-               : HttpMethod::get;
-}
-
 std::string_view method_verb(HttpMethod method) {
     static constexpr std::array<std::string_view, 8> verbs = {
         "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};

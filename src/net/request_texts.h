@@ -17,9 +17,6 @@ inline constexpr std::string_view form_type_line =
 
 enum class HttpMethod { get, post, head, put, options, delete_, trace, connect };
 
-// The method of a traditional method number: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS,
-// 5 DELETE, 6 TRACE, 7 CONNECT; any other number is GET.
-HttpMethod method_from_number(int number);
 std::string_view method_verb(HttpMethod method);
 
 inline std::string referer_line(std::string_view url) {

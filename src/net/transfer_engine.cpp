@@ -4,7 +4,6 @@
 
 #include "net/transfer_failure.h"
 #include "net/url.h"
-#include "platform/socket_poll.h"
 
 namespace strevo {
 
@@ -200,12 +199,7 @@ TransferEngine::Id TransferEngine::start(Transfer transfer, OnDone on_done) {
         queued_.push_back(id);
     }
     if (!multi_ || !job.transfer.handle) finish(job, CURLE_FAILED_INIT);
-    if (!in_pass_) {
-        now_ = clock_.now();
-        start_queued();
-        deliver_finished();
-        arm_timer();
-    }
+    if (!in_pass_) settle();
     return id;
 }
 
@@ -245,12 +239,16 @@ void TransferEngine::cancel(Id id) {
     move_to(job, TransferState::cancelled);
     std::erase(to_deliver_, id);
     jobs_.erase(found);
-    if (!in_pass_) {
-        now_ = clock_.now();
-        start_queued();
-        deliver_finished();
-        arm_timer();
-    }
+    if (!in_pass_) settle();
+}
+
+// A start or a cancel outside a pass: what now has room starts, a transfer that ended at
+// once is told, and the timer follows.
+void TransferEngine::settle() {
+    now_ = clock_.now();
+    start_queued();
+    deliver_finished();
+    arm_timer();
 }
 
 bool TransferEngine::has_room_for(const std::string& host) const {
@@ -258,8 +256,6 @@ bool TransferEngine::has_room_for(const std::string& host) const {
 }
 
 int TransferEngine::host_limit(const std::string& url) const { return policy_.limit(host_and_port(url)); }
-
-int TransferEngine::running_on(const std::string& url) const { return policy_.running(host_and_port(url)); }
 
 void TransferEngine::socket_ready(SocketHandle socket, SocketReadiness readiness) {
     pass([&] { act_on(socket, readiness); }, Limits::keep);
@@ -289,18 +285,10 @@ void TransferEngine::timer_due() {
 }
 
 void TransferEngine::serve_ready_sockets() {
-    std::vector<PolledSocket> polled;
-    polled.reserve(sockets_.size());
-    for (const auto& [socket, interest] : sockets_) {
-        polled.push_back({.socket = socket,
-                          .want_read = interest != SocketInterest::write,
-                          .want_write = interest != SocketInterest::read});
-    }
-    if (poll_sockets(polled, milliseconds(0)) <= 0) return;
+    const std::vector<WantedSocket> wanted(sockets_.begin(), sockets_.end());
     // libcurl may stop watching a socket, or another, while it acts on one.
-    for (const PolledSocket& p : polled) {
-        if ((p.readable || p.writable || p.failed) && sockets_.contains(p.socket))
-            act_on(p.socket, {p.readable, p.writable, p.failed});
+    for (const auto& [socket, readiness] : ready_sockets(wanted, milliseconds(0))) {
+        if (sockets_.contains(socket)) act_on(socket, readiness);
     }
 }
 

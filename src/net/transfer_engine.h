@@ -4,8 +4,8 @@
 // transfer and waits for it, and the wait keeps the window alive, so the run's code reads as
 // a straight sequence while many transfers are under way at once.
 //
-// Each transfer moves through named states (queued, connecting, receiving, done) in one
-// function that also keeps every count; how many may go to one host is a HostPolicy's
+// Each transfer moves through named states (queued, connecting, receiving, waiting, done,
+// cancelled) in one function that also keeps every count; how many may go to one host is a HostPolicy's
 // decision. The engine reads the time once per pass, from the clock it was given, and keeps
 // every time limit of a transfer itself on that clock: a test sets the time instead of
 // sleeping. A pass is never entered again from inside itself.
@@ -62,11 +62,10 @@ class TransferEngine : public LoopClient {
     bool has_room_for(const std::string& host) const;
     // How many transfers may go to the host and port of `url` at once just now.
     int host_limit(const std::string& url) const;
-    // Transfers under way in all (waiting ones included), and on the host and port of `url`.
+    // Transfers under way in all, waiting ones included.
     int running() const { return running_; }
     // Transfers under way that hold a place in the limit in all: those not waiting.
     int active() const { return active_; }
-    int running_on(const std::string& url) const;
     // The clock the engine reads its time limits on.
     const Clock& clock() const { return clock_; }
     TransferState state(Id id) const;
@@ -85,6 +84,7 @@ class TransferEngine : public LoopClient {
     // with bytes waiting may, or a transfer whose answer sits unread is ended for its silence.
     enum class Limits { keep, judge };
     void pass(const std::function<void()>& drive, Limits limits);
+    void settle();
     void serve_ready_sockets();
     void act_on(SocketHandle socket, SocketReadiness readiness);
     void move_to(Job& job, TransferState next);

@@ -13,22 +13,6 @@ namespace {
 constexpr std::chrono::milliseconds default_connect{60'000};
 constexpr std::chrono::milliseconds default_stall{30'000};
 
-std::string base64(std::string_view bytes) {
-    static constexpr char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(group >> 18) & 63];
-        out += alphabet[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return out;
-}
-
 // Request headers as the object keeps them: in the order first set, a later set of the
 // same name replacing the value.
 class RequestHeaders {
@@ -160,10 +144,6 @@ void deliver_outputs(const ObjectRequest& request, const TransferResult& result)
 }
 
 }  // namespace
-
-std::string basic_authorization(std::string_view user, std::string_view password) {
-    return "Basic " + base64(std::string(user) + ":" + std::string(password));
-}
 
 Transfer prepare_object_request(const ObjectRequest& request) {
     RequestObject own_object;

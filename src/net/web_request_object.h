@@ -85,7 +85,4 @@ Transfer prepare_object_request(const ObjectRequest& request);
 // The body a finished object request gives: empty when the exchange failed.
 Bytes object_request_body(TransferResult result);
 
-// The "Basic ..." value of a Proxy-Authorization header for these credentials.
-std::string basic_authorization(std::string_view user, std::string_view password);
-
 }  // namespace strevo

@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_path.h"
 #include "platform/folder_lock.h"
+#include "text/control_characters.h"
 #include "text/double_byte.h"
 
 namespace strevo {
@@ -35,7 +36,7 @@ std::string safe_keyword(std::string_view keyword) {
         // A lead byte without its trail goes too: with the bytes after it removed it could
         // take a "\\" or "|" that was the trail of the next character as its own, and
         // leave that character's lead byte to stand alone.
-        const bool kept = width == 2 || (!is_lead_byte(c) && static_cast<unsigned char>(c) >= 0x20 &&
+        const bool kept = width == 2 || (!is_lead_byte(c) && !is_control_character(c) &&
                                          forbidden.find(c) == std::string_view::npos);
         if (kept) safe.append(keyword.substr(i, width));
         i += width;

@@ -5,6 +5,7 @@
 
 #include "output/measure_texts.h"
 #include "text/code_page.h"
+#include "text/control_characters.h"
 
 namespace strevo {
 namespace {
@@ -59,6 +60,11 @@ bool needs_quotes(std::string_view field) {
     return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
+// A field the site wrote as a name, a time or a resolution, without the control characters
+// that would reach a reader's terminal or cut the row for a line-based tool. The address
+// stays as the site gave it: the row says why it was skipped.
+std::string shown(std::string_view field) { return text_to_utf8(without_control_characters(field)); }
+
 void add_row(std::string& file, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) file += ',';
@@ -109,8 +115,8 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
     add_row(file, header_row);
     for (const EntryReport& row : rows) {
         std::vector<std::string> fields = {
-            std::to_string(row.number), std::to_string(row.page), text_to_utf8(row.entry.channel),
-            text_to_utf8(row.entry.address), text_to_utf8(row.entry.checked_at), text_to_utf8(row.entry.resolution),
+            std::to_string(row.number), std::to_string(row.page), shown(row.entry.channel),
+            text_to_utf8(row.entry.address), shown(row.entry.checked_at), shown(row.entry.resolution),
             std::string(outcome_text(row.outcome)), reason_of(row),
             row.probe ? std::to_string(row.probe->took.count()) : std::string()};
         if (measured) {

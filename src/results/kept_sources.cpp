@@ -4,15 +4,12 @@
 #include <map>
 
 #include "text/code_page.h"
+#include "text/control_characters.h"
 #include "text/text_search.h"
 
 namespace strevo {
 
 namespace {
-
-std::string without_line_breaks(std::string_view text) {
-    return text_replace_pairs(text, {{"\r", ""}, {"\n", ""}});
-}
 
 std::string or_unknown(std::string text) {
     return text.empty() ? unknown_text() : text;
@@ -26,13 +23,13 @@ const std::string& full_width_comma() {
 }  // namespace
 
 std::string clean_channel(std::string_view channel) {
-    return without_line_breaks(text_replace_pairs(text_upper(channel), {{"-", ""}}));
+    return without_control_characters(text_replace_pairs(text_upper(channel), {{"-", ""}}));
 }
 
 SourceEntry kept_record(const SourceEntry& entry) {
     return {or_unknown(text_replace_pairs(clean_channel(entry.channel), {{",", full_width_comma()}})),
-            entry.address, or_unknown(without_line_breaks(entry.checked_at)),
-            or_unknown(without_line_breaks(entry.resolution))};
+            entry.address, or_unknown(without_control_characters(entry.checked_at)),
+            or_unknown(without_control_characters(entry.resolution))};
 }
 
 bool KeptSources::is_duplicate(std::string_view address) const {

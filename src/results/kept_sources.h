@@ -14,12 +14,13 @@
 
 namespace strevo {
 
-// Upper case, without "-" and without any CR or LF: "cctv-5+" becomes "CCTV5+".
+// Upper case, without "-" and without control characters (a line break, an ESC, a C1
+// control): "cctv-5+" becomes "CCTV5+".
 std::string clean_channel(std::string_view channel);
 
 // The record a kept entry is written as: the channel cleaned, with each ASCII comma made
 // the full-width "，" (readers of the TXT list split a line at its first comma); the time
-// and the resolution without line breaks; an empty channel, time or resolution "未知". The
+// and the resolution without control characters; an empty channel, time or resolution "未知". The
 // address stays exactly as found.
 SourceEntry kept_record(const SourceEntry& entry);
 

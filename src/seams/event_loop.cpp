@@ -71,29 +71,43 @@ bool PollLoop::fire_due_timers() {
     }
 }
 
+std::vector<ReadySocket> ready_sockets(const std::vector<WantedSocket>& wanted, std::chrono::milliseconds timeout) {
+    std::vector<PolledSocket> polled;
+    polled.reserve(wanted.size());
+    for (const auto& [socket, interest] : wanted) {
+        polled.push_back({.socket = socket,
+                          .want_read = interest != SocketInterest::write,
+                          .want_write = interest != SocketInterest::read});
+    }
+    std::vector<ReadySocket> ready;
+    if (poll_sockets(polled, timeout) <= 0) return ready;
+    for (const PolledSocket& p : polled) {
+        if (p.readable || p.writable || p.failed) ready.emplace_back(p.socket, SocketReadiness{p.readable, p.writable, p.failed});
+    }
+    return ready;
+}
+
+std::chrono::milliseconds sleep_until(TimePoint when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(std::chrono::hours(1)));
+}
+
 std::chrono::milliseconds PollLoop::time_until(TimePoint when) {
     if (when == TimePoint::max()) return std::chrono::milliseconds(-1);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
-    return std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(3'600'000));
+    return sleep_until(when);
 }
 
 bool PollLoop::serve_sockets(std::chrono::milliseconds timeout) {
-    std::vector<PolledSocket> polled;
-    polled.reserve(sockets_.size());
-    for (const auto& [socket, watched] : sockets_) {
-        polled.push_back({.socket = socket,
-                          .want_read = watched.interest != SocketInterest::write,
-                          .want_write = watched.interest != SocketInterest::read});
-    }
-    if (poll_sockets(polled, timeout) <= 0) return false;
+    std::vector<WantedSocket> wanted;
+    wanted.reserve(sockets_.size());
+    for (const auto& [socket, watched] : sockets_) wanted.emplace_back(socket, watched.interest);
+    const std::vector<ReadySocket> ready = ready_sockets(wanted, timeout);
     // A client may stop watching a socket, or another, while it is told of one.
-    for (const PolledSocket& p : polled) {
-        if (!p.readable && !p.writable && !p.failed) continue;
-        const auto found = sockets_.find(p.socket);
-        if (found == sockets_.end()) continue;
-        found->second.client->socket_ready(p.socket, {p.readable, p.writable, p.failed});
+    for (const auto& [socket, readiness] : ready) {
+        const auto found = sockets_.find(socket);
+        if (found != sockets_.end()) found->second.client->socket_ready(socket, readiness);
     }
-    return true;
+    return !ready.empty();
 }
 
 bool PollLoop::turn(TimePoint until) {

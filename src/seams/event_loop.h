@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace strevo {
 
@@ -60,6 +62,19 @@ class EventLoop {
     // The clock its timers are on: the steady clock, unless a test's loop keeps its own.
     virtual const Clock& clock() const;
 };
+
+// How long a loop sleeps until `when`: rounded up to whole milliseconds, so that a timer
+// never fires a moment early, none when it has passed, and at most an hour, a wait every
+// system takes in one call (a later time is waited for in several).
+std::chrono::milliseconds sleep_until(TimePoint when);
+
+// One look at the sockets, each for what it is wanted for, waiting at most `timeout` (0: those
+// ready now; no sockets: a plain sleep). The ready ones come back together, after the look:
+// whoever hears of one may stop watching it or another, so the caller checks that a socket
+// is still watched before it tells of it.
+using WantedSocket = std::pair<SocketHandle, SocketInterest>;
+using ReadySocket = std::pair<SocketHandle, SocketReadiness>;
+std::vector<ReadySocket> ready_sockets(const std::vector<WantedSocket>& wanted, std::chrono::milliseconds timeout);
 
 // The installed loop, or the plain one.
 EventLoop& event_loop();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "net/url.h"
+#include "text/control_characters.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -18,9 +19,7 @@ SourceKind kind_of(std::string_view address) {
 }  // namespace
 
 bool is_stream_address(std::string_view address) {
-    return !address.empty() && address.front() != '#' &&
-           std::none_of(address.begin(), address.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return !address.empty() && address.front() != '#' && !has_control_character(address) && !ends_in_space(address);
 }
 
 FoundSource read_found_source(std::string_view address) {

@@ -27,8 +27,9 @@ struct FoundSource {
 FoundSource read_found_source(std::string_view address);
 
 // Whether the address can be a stream's address at all: not empty, free of control
-// characters (below 0x20) and not starting with "#". An entry without one is skipped: its
-// address would break the playlist's lines or be read as a playlist directive.
+// characters, not ending in a space of any kind and not starting with "#". An entry without
+// one is skipped, never mended and probed: its address would break the playlist's lines or
+// be read as a playlist directive, and a mended one is another address than the site gave.
 bool is_stream_address(std::string_view address);
 
 }  // namespace strevo

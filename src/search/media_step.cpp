@@ -14,13 +14,11 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A playlist is text of a few kilobytes; past this it is not one worth reading.
-constexpr size_t playlist_limit = 1 << 20;
 
 // The playlists on the way to the media are bounded like a HEAD check.
 Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits) {
     Transfer transfer = new_probe_transfer(url, "http,https", limits);
-    transfer.body_complete = [](std::string_view body) { return body.size() > playlist_limit; };
+    transfer.body_complete = [](std::string_view body) { return body.size() > playlist_cap; };
     return transfer;
 }
 

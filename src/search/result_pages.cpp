@@ -24,7 +24,7 @@ int page_count(int total) {
 }
 
 void append_page(std::string& page_text, std::string_view body) {
-    page_text += utf8_to_text(as_text(body));
+    page_text += utf8_page_to_text(as_text(body));
     page_text += "\r\n";
 }
 

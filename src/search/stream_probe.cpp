@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "media/hls_playlist.h"
 #include "net/url_check_head.h"
 #include "net/web_request_object.h"
 #include "text/text_search.h"
@@ -9,18 +10,8 @@
 namespace strevo {
 namespace {
 
-constexpr std::string_view playlist_mark = "#EXTM3U";
-// A playlist answer is decided once the mark or a zero byte was read; past this much it
-// is not a playlist worth waiting for (a video stream behind a playlist-like address).
-constexpr size_t playlist_read_limit = 1 << 20;
-
-bool playlist_decided(std::string_view body) {
-    return find_text(as_text(body), playlist_mark) > 0 || body.find('\0') != std::string_view::npos ||
-           body.size() > playlist_read_limit;
-}
-
 Transfer prepare_playlist_fetch(std::string_view address, const ProbeLimits& limits) {
-    Transfer transfer = prepare_object_request({.url = std::string(address), .body_complete = playlist_decided});
+    Transfer transfer = prepare_object_request({.url = std::string(address), .body_complete = playlist_start_known});
     transfer.connect_timeout = limits.playlist_phase;
     transfer.pause_timeout = limits.playlist_phase;
     return transfer;
@@ -80,7 +71,7 @@ ProbeVerdict StreamProbe::judge(const TransferResult& result) const {
     switch (source_.kind) {
         case SourceKind::playlist: {
             if (failure != TransferFailure::none) return failed(result, probe_failure_of(failure));
-            if (find_text(as_text(result.body), playlist_mark) > 0) return passed(result);
+            if (starts_as_playlist(as_text(result.body))) return passed(result);
             return failed(result, result.status >= 400 ? ProbeFailure::http_status : ProbeFailure::not_playlist);
         }
         case SourceKind::flash_video:
@@ -90,19 +81,6 @@ ProbeVerdict StreamProbe::judge(const TransferResult& result) const {
             return failure == TransferFailure::none ? passed(result) : failed(result, probe_failure_of(failure));
     }
     return failed(result, ProbeFailure::other);
-}
-
-ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, const ProbeLimits& limits) {
-    std::optional<ProbeVerdict> verdict;
-    StreamProbe probe(engine, address, limits);
-    probe.start([&](const ProbeVerdict& v) { verdict = v; });
-    wait_until([&] { return verdict.has_value(); });
-    return verdict.value_or(ProbeVerdict{.failure = ProbeFailure::other});  // none: the loop ended first
-}
-
-bool stream_is_valid(std::string_view address) {
-    TransferEngine engine;
-    return probe_stream(engine, address).alive;
 }
 
 }  // namespace strevo

@@ -1,7 +1,7 @@
 // Whether a stream address answers, decided by its kind (found_source.h): a playlist must
-// arrive within the phase time-outs (a second each) and contain "#EXTM3U"; a Flash video must
-// answer 200 to a HEAD request; any other address must open (http, https or ftp; any answer
-// of the server counts).
+// arrive within the phase time-outs (a second each) and start with "#EXTM3U"
+// (media/hls_playlist.h has the rule); a Flash video must answer 200 to a HEAD request; any
+// other address must open (http, https or ftp; any answer of the server counts).
 #pragma once
 
 #include <chrono>
@@ -43,9 +43,5 @@ class StreamProbe {
     ProbeLimits limits_;
     CheckTransfer transfer_;
 };
-
-// One probe, waited for on the event loop.
-ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, const ProbeLimits& limits = {});
-bool stream_is_valid(std::string_view address);
 
 }  // namespace strevo

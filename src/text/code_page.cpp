@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/code_page_backend.h"
+#include "platform/utf8.h"
 
 namespace strevo {
 namespace {
@@ -59,6 +60,28 @@ std::string utf8_to_text(std::string_view utf8) {
     return utf16_to_text(multibyte_to_utf16(utf8, code_page_utf8), program_code_page());
 }
 
+namespace {
+
+// The spaces of Unicode other than the ASCII blank and the ideographic space.
+bool is_foreign_space(char16_t unit) {
+    return unit == 0x00A0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x202F ||
+           unit == 0x205F;
+}
+
+}  // namespace
+
+std::string utf8_page_to_text(std::string_view utf8) {
+    std::u16string utf16 = multibyte_to_utf16(utf8, code_page_utf8);
+    for (char16_t& unit : utf16) {
+        if (unit >= 0x0080 && unit <= 0x009F) {
+            unit = 0x001A;
+        } else if (is_foreign_space(unit)) {
+            unit = u' ';
+        }
+    }
+    return utf16_to_text(utf16, program_code_page());
+}
+
 std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8) {
     const Bytes bytes = as_utf8 ? text_to_utf8(text) : Bytes(as_text(text));
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -84,6 +107,29 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8
 
 std::string gbk(std::string_view utf8) {
     return utf16_to_text(multibyte_to_utf16(utf8, code_page_utf8), code_page_gbk);
+}
+
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string utf8;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) return std::nullopt;
+            const char32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        append_utf8(utf8, c);
+    }
+    return utf8;
 }
 
 bool is_valid_utf8(std::string_view bytes) {

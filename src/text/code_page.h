@@ -6,6 +6,7 @@
 // consumers stop at the first zero unit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ Bytes utf16_to_multibyte(std::u16string_view utf16, int code_page);
 std::string utf16_to_text(std::u16string_view utf16, int code_page);
 Bytes text_to_utf8(std::string_view text);
 std::string utf8_to_text(std::string_view utf8);
+// A web page's UTF-8 as a text, keeping what matters about the characters code page 936 has
+// no form for where they would otherwise all be "?": a C1 control (U+0080 to U+009F) becomes
+// SUB (0x1A), still a control; a space (the no-break space, the typographic spaces) becomes
+// the ASCII blank, still a space. The ideographic space has a form of its own and keeps it.
+std::string utf8_page_to_text(std::string_view utf8);
+// UTF-16 bytes (after their byte-order mark) as UTF-8, zero units and all; none for an odd
+// number of bytes or a lone surrogate. For files, where a bad unit means the file is not
+// text, not a character to replace.
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
 // Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no
 // overlong form, no surrogate, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);

@@ -50,7 +50,7 @@ TEST(SiteAddress, AcceptsHttpsHostsAndPortsOnly) {
         {"https://example.com\n", ""},
         {"https://例子.中国", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(site_address(c.given), c.taken) << c.given;
+    for (const auto& c : cases) EXPECT_EQ(check_site_address(c.given).address, c.taken) << c.given;
 }
 
 StartChoice read(std::vector<std::string> arguments, std::optional<std::string_view> variable = std::nullopt,

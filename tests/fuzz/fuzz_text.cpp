@@ -3,7 +3,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_checks.h"
-#include "text/blank_lines.h"
 #include "text/code_page.h"
 #include "text/split.h"
 #include "text/text_search.h"
@@ -63,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& piece : split_text(text, left)) require(piece.size() <= text.size(), "pieces are parts");
     for (const auto& piece : split_nonempty(text, left)) require(!piece.empty(), "split_nonempty drops empties");
     require(trim_text(text).size() <= text.size(), "trimming never adds");
-    require(remove_blank_lines(text).size() <= text.size(), "blank-line removal never adds");
 
     text_to_utf8(text);
     utf8_to_text(text);

@@ -109,6 +109,24 @@ TEST(HlsPlaylist, ATextThatDoesNotStartAsAPlaylistIsNone) {
     EXPECT_TRUE(read_hls_playlist("#EXTM3U x-tvg-url=\"epg.xml\"\n").is_playlist);
 }
 
+// The probe stops reading once this says the start is known: never before the first line
+// that holds something has ended, always at a zero byte or past the cap.
+TEST(HlsPlaylist, ItsStartIsKnownOnceTheFirstFilledLineHasEnded) {
+    const struct {
+        std::string body;
+        bool known;
+    } cases[] = {
+        {"", false},
+        {"\n\r\n  \t\n", false},
+        {"\xEF\xBB\xBF\r\n#EXTM3U", false},
+        {"#EXTM3U\n", true},
+        {"<html>\n", true},
+        {std::string("#EXT\0", 5), true},
+        {std::string(playlist_cap + 1, '\n'), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(playlist_start_known(c.body), c.known) << testing::PrintToString(c.body.substr(0, 20));
+}
+
 TEST(HlsPlaylist, TheBestVariantHasTheHighestBandwidthThenTheLargerPicture) {
     const struct {
         const char* what;

@@ -84,9 +84,7 @@ TEST(AddressParts, HostPortAndPath) {
     EXPECT_EQ(host_and_port("http://h:0/x"), "h:0");
     for (const char* unreadable : {"http://[2409:8087::1/x", "http://h/a b", "http://h:99999/", ""})
         EXPECT_FALSE(read_url(unreadable)) << unreadable;
-    EXPECT_EQ(method_verb(method_from_number(9)), "GET");
-    EXPECT_EQ(method_verb(method_from_number(-1)), "GET");
-    EXPECT_EQ(method_verb(method_from_number(7)), "CONNECT");
+    EXPECT_EQ(method_verb(HttpMethod::connect), "CONNECT");
 }
 
 }  // namespace

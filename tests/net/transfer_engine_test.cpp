@@ -232,7 +232,7 @@ TEST(TransferEngine, TimeLimitsComeDueOnTheEnginesClock) {
         engine.timer_due();
         ASSERT_TRUE(engine.finished(id));
         const TransferResult result = engine.take(id);
-        EXPECT_EQ(classify(result), c.failure) << result.describe();
+        EXPECT_EQ(classify(result), c.failure) << describe(classify(result));
         EXPECT_EQ(result.took, c.before + c.past);
     }
     over = true;
@@ -270,7 +270,7 @@ TEST(TransferEngine, AnswersThatCameWhileTheLoopWasHeldUpAreReadBeforeTheLimits)
     std::this_thread::sleep_for(200ms);  // the loop held up while both answers arrive
     for (const TransferEngine::Id id : ids) {
         const TransferResult result = engine.take(id);
-        EXPECT_EQ(classify(result), TransferFailure::none) << result.describe();
+        EXPECT_EQ(classify(result), TransferFailure::none) << describe(classify(result));
         EXPECT_EQ(result.body, "ok");
     }
 }
@@ -289,7 +289,7 @@ TEST(TransferResult, SaysWhyATransferFailed) {
         const TransferResult result = web_request_result({.url = c.url});
         EXPECT_FALSE(result.succeeded()) << c.url;
         EXPECT_FALSE(result.answered()) << c.url;
-        EXPECT_EQ(result.describe(), c.cause) << c.url;
+        EXPECT_EQ(describe(classify(result)), c.cause) << c.url;
     }
 }
 

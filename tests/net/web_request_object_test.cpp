@@ -52,7 +52,6 @@ TEST(WebRequestObject, ProxyHeaderRules) {
                                    "Connection: Keep-Alive\r\n"
                                    "Accept: */*\r\n"));
     EXPECT_EQ(cookies, "a=1");  // sent as " a=1", then trimmed by the merge
-    EXPECT_EQ(basic_authorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -64,7 +63,7 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // The proxy's password is for the proxy: sent to it once, whether it forwards the request
 // (http) or opens a tunnel (https), and never through the tunnel to the destination.
 TEST(WebRequestObject, ProxyCredentialsReachTheProxyOnlyAndOnce) {
-    const std::string credentials = "Proxy-Authorization: " + basic_authorization("user", "pass") + "\r\n";
+    const std::string credentials = "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n";  // user:pass
     test::HttpFixture destination(true);
     std::vector<std::string> seen_by_destination;
     destination.server().Get("/x.m3u8", [&](const httplib::Request& request, httplib::Response& response) {

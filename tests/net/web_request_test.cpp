@@ -42,8 +42,8 @@ TEST(WebRequest, FirstRequestOfARunSendsOnlyTheDefaults) {
 
 TEST(WebRequest, MethodBodyHeadersAndCookies) {
     RawServer server(answer(200, "ok"));
-    web_request({.url = server.url("/m"), .method = method_from_number(9)});
-    web_request({.url = server.url("/m"), .method = method_from_number(-1)});
+    web_request({.url = server.url("/m"), .method = HttpMethod::get});
+    web_request({.url = server.url("/m")});  // GET when no method is chosen
     Bytes body_bytes;
     web_request({.url = server.url("/p"), .method = HttpMethod::post, .body_text = "a=1", .body_bytes = &body_bytes});
     web_request({.url = server.url("/u"), .extra_headers = "user-agent: X"});

@@ -77,18 +77,20 @@ TEST(KeptSources, EveryFieldStaysWholeAndInItsPlace) {
 }
 
 // A page that breaks a line inside an element must not break a playlist or list line: every
-// CR and every LF goes, not only the CR LF pair.
+// CR and every LF goes, not only the CR LF pair, and so does every other control character.
 TEST(KeptSources, ChannelsAreCleaned) {
     const std::pair<std::string, std::string> channels[] = {
         {"cctv-5+", "CCTV5+"}, {"cc\r\ntv-1", "CCTV1"}, {"cc\ntv", "CCTV"},
         {"cc\rtv", "CCTV"},    {"\n\r\n-", ""},       {"c\r-\nc", "CC"},
+        {"\x01" "CC\x1BTV\x0B" "5\x0C\x7F", "CCTV5"},  // every control character, DEL too
+        {"CC\x1ATV", "CCTV"},  // a C1 control, as a page's text holds it
     };
     for (const auto& [channel, cleaned] : channels) {
         EXPECT_EQ(clean_channel(channel), cleaned) << testing::PrintToString(channel);
     }
 }
 
-TEST(KeptSources, StreamAddressesHoldNoControlCharacters) {
+TEST(KeptSources, StreamAddressesHoldNoControlCharacterAndEndInNoSpace) {
     const std::pair<std::string, bool> cases[] = {
         {"http://1.2.3.4/live.m3u8", true},
         {"rtmp://a/b c", true},  // a blank is the site's business, not a line break
@@ -101,6 +103,13 @@ TEST(KeptSources, StreamAddressesHoldNoControlCharacters) {
         {"", false},  // an entry without an address is no source
         {"#EXTINF:-1 ,x", false},  // a player reads it as a directive
         {"http://a/#x", true},
+        {"http://a/\x7F", false},
+        {"http://a/\x1A" "b", false},  // a C1 control, as a page's text holds it
+        // An address that ends in a space was cut or mended by someone: it is not probed as
+        // another address.
+        {"http://a/b ", false},
+        {"http://a/b\xA1\xA1", false},  // the ideographic space
+        {"http://a/b\xD3\xA1", true},   // a character whose trail byte is A1
     };
     for (const auto& [address, stream] : cases) {
         EXPECT_EQ(is_stream_address(address), stream) << testing::PrintToString(address);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "search/stream_check.h"
@@ -13,12 +14,31 @@
 namespace strevo {
 namespace {
 
+// One probe, waited for on the event loop.
+ProbeVerdict probe_stream(TransferEngine& engine, std::string_view address, const ProbeLimits& limits = {}) {
+    std::optional<ProbeVerdict> verdict;
+    StreamProbe probe(engine, std::string(address), limits);
+    probe.start([&](const ProbeVerdict& v) { verdict = v; });
+    wait_until([&] { return verdict.has_value(); });
+    return verdict.value_or(ProbeVerdict{.failure = ProbeFailure::other});  // none: the loop ended first
+}
+
+bool stream_is_valid(std::string_view address) {
+    TransferEngine engine;
+    return probe_stream(engine, address).alive;
+}
+
 class StreamProbe : public testing::Test {
 protected:
     void SetUp() override {
         auto& s = site.server();
         s.Get("/good.m3u8", [](const auto&, auto& res) { res.set_content("#EXTM3U\n#EXTINF:-1,\nx.ts\n", "audio/mpegurl"); });
         s.Get("/html.m3u8", [](const auto&, auto& res) { res.set_content("<html>not found</html>", "text/html"); });
+        // A page that names the tag, but not on its first line: no player opens it.
+        s.Get("/page.m3u8", [](const auto&, auto& res) {
+            res.set_content("<html><pre>\n#EXTM3U\n#EXTINF:-1,\nx.ts\n</pre></html>", "text/html");
+        });
+        s.Get("/bom.m3u8", [](const auto&, auto& res) { res.set_content("\xEF\xBB\xBF\r\n#EXTM3U\r\n", "audio/mpegurl"); });
         s.Get("/late.m3u8", [](const auto&, auto& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             res.set_content("#EXTM3U\n", "audio/mpegurl");
@@ -62,6 +82,8 @@ TEST_F(StreamProbe, DecidesByTheKindOfAddress) {
     const std::pair<std::string, bool> cases[] = {
         {at("/good.m3u8"), true},
         {at("/html.m3u8"), false},
+        {at("/page.m3u8"), false},       // a playlist starts with its tag
+        {at("/bom.m3u8"), true},         // after a byte-order mark and a blank line
         {at("/both.m3u.flv"), true},     // the playlist rule comes first
         {at("/UPPER.M3U8"), true},       // upper case is no playlist: opened, and a 404 opens
         {at("/live.flv"), true},

@@ -3,16 +3,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <algorithm>
 
 namespace strevo {
 namespace {
 
-// Milliseconds until the time, rounded up so a timer never fires a moment early.
-int milliseconds_until(TimePoint when) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 3'600'000));
-}
+int milliseconds_until(TimePoint when) { return static_cast<int>(sleep_until(when).count()); }
 
 }  // namespace
 

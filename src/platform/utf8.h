@@ -1,0 +1,30 @@
+// UTF-8's bytes for a code point: the one encoder of the program's own, for the places that
+// build UTF-8 from code points themselves (the code pages go through the system's
+// converters). Header-only, so the spreadsheet library uses it without the platform's rest.
+#pragma once
+
+#include <string>
+
+namespace strevo {
+
+// Appends the code point's one to four bytes; the caller passes a code point (up to
+// U+10FFFF, no surrogate).
+inline void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace strevo
