@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "support/test_servers.h"
 
@@ -96,28 +100,60 @@ TEST(WebRequestObject, PostSendsTheBodyAndFormType) {
     EXPECT_THAT(request, testing::EndsWith("\r\n\r\na=1"));
 }
 
+// An answer that comes only once the test has had its own answer, or else far later than
+// any time-out a test sets and far sooner than the object's defaults (half a minute and
+// more): a request that returns nothing has given up by its time-out, and one that went on
+// waiting with another time-out gets "late" and fails the test, with no clock read.
+class LateAnswer {
+  public:
+    std::optional<std::string> operator()() {
+        std::unique_lock lock(mutex_);
+        if (done_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; })) return std::nullopt;
+        return http_response(200, "late");
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        done_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool released_ = false;
+};
+
 TEST(WebRequestObject, SilentServerGivesEmptyAnswerWithinTheTimeOut) {
-    RawServer silent([](const std::string&) { return std::nullopt; });
+    LateAnswer late;
+    RawServer silent([&](const std::string&) { return late(); });
     int status = -1;
     std::string headers = "old";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(web_request_object({.url = silent.url("/x.m3u8"), .headers_out = &headers,
-                                  .status_out = &status, .timeout = PhaseTimeout::seconds(1)}),
-              "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    const Bytes body = web_request_object(
+        {.url = silent.url("/x.m3u8"), .headers_out = &headers, .status_out = &status, .timeout = PhaseTimeout::seconds(1)});
+    late.release();
+    EXPECT_EQ(body, "");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(headers, "");
 }
 
+// Only /b is left waiting: the others' answers come at once, so that the settings they
+// leave in the object are all they show.
 TEST(WebRequestObject, HeldObjectKeepsItsSettings) {
-    RawServer silent([](const std::string&) { return std::nullopt; });
+    LateAnswer late;
+    RawServer server([&](const std::string& request) -> std::optional<std::string> {
+        if (request.starts_with("GET /b ")) return late();
+        return http_response(200, "at once");
+    });
     RequestObject object;
-    web_request_object({.url = silent.url("/a"), .timeout = PhaseTimeout::seconds(1), .request_object = &object});
+    web_request_object({.url = server.url("/a"), .timeout = PhaseTimeout::seconds(1), .request_object = &object});
     EXPECT_EQ(object.timeout, std::chrono::seconds(1));
-    const auto start = std::chrono::steady_clock::now();
-    web_request_object({.url = silent.url("/b"), .timeout = PhaseTimeout::keep_object_setting(), .request_object = &object});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-    web_request_object({.url = silent.url("/c"), .timeout = PhaseTimeout::seconds(3), .request_object = &object});
+    const Bytes kept = web_request_object(
+        {.url = server.url("/b"), .timeout = PhaseTimeout::keep_object_setting(), .request_object = &object});
+    late.release();
+    EXPECT_EQ(kept, "");  // the held second, not the object's defaults
+    web_request_object({.url = server.url("/c"), .timeout = PhaseTimeout::seconds(3), .request_object = &object});
     EXPECT_EQ(object.timeout, std::chrono::seconds(3));
 }
 
