@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,6 +13,7 @@ namespace strevo {
 namespace {
 
 using test::http_response;
+using test::LateAnswer;
 using test::RawServer;
 using testing::HasSubstr;
 using testing::Not;
@@ -99,31 +98,6 @@ TEST(WebRequestObject, PostSendsTheBodyAndFormType) {
     EXPECT_THAT(request, HasSubstr("Content-Type: application/x-www-form-urlencoded\r\n"));
     EXPECT_THAT(request, testing::EndsWith("\r\n\r\na=1"));
 }
-
-// An answer that comes only once the test has had its own answer, or else far later than
-// any time-out a test sets and far sooner than the object's defaults (half a minute and
-// more): a request that returns nothing has given up by its time-out, and one that went on
-// waiting with another time-out gets "late" and fails the test, with no clock read.
-class LateAnswer {
-  public:
-    std::optional<std::string> operator()() {
-        std::unique_lock lock(mutex_);
-        if (done_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; })) return std::nullopt;
-        return http_response(200, "late");
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        done_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool released_ = false;
-};
 
 TEST(WebRequestObject, SilentServerGivesEmptyAnswerWithinTheTimeOut) {
     LateAnswer late;
