@@ -164,8 +164,10 @@ TEST_F(ProgramFilesTest, ALibraryThatCannotBeUsedEndsTheProgramFromTheWindow) {
         const fs::path partial = run_directory() / XL_BUILT_RELATIVE_FOLDER / PARTIAL_XL_NAME;
         const ProgramSetup setup{
             .run_dir = folder,
-            .run_options = {
-                .search_base = site.base(), .output_folder = folder, .library = {partial, {}}}};
+            .run_options = {.search_base = site.base(),
+                            .output_folder = folder,
+                            .library = {partial, {}},
+                            .timings = {.page_count_pause = std::chrono::milliseconds(0)}}};
         test::FakeView view;
         view.check = false;
         run_from_window(view, setup);

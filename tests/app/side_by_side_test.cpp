@@ -12,7 +12,9 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli/unattended.h"
 #include "platform/run_directory.h"
@@ -51,26 +53,34 @@ struct Start {
 
 class SideBySide : public testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 test::utf8_path("strevo side by side 直播 " + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        for (const char* program : {STREVO_CLI_NAME, STREVO_WINDOW_CORE_NAME}) {
-            fs::copy_file(run_directory() / program, folder / program);
-        }
-    }
+    void SetUp() override { folder = programs_folder("strevo side by side 直播 "); }
     void TearDown() override {
-        if (!HasFailure()) test::remove_when_released(folder);
+        if (HasFailure()) return;
+        for (const fs::path& made : folders) test::remove_when_released(made);
+    }
+
+    // A new folder holding the two programs, as a user copies them.
+    fs::path programs_folder(const std::string& name) {
+        const fs::path made = fs::temp_directory_path() / test::utf8_path(name + std::to_string(getpid()));
+        fs::remove_all(made);
+        fs::create_directories(made);
+        for (const char* program : {STREVO_CLI_NAME, STREVO_WINDOW_CORE_NAME}) {
+            fs::copy_file(run_directory() / program, made / program);
+        }
+        folders.push_back(made);
+        return made;
     }
 
     Start cli(const test::SearchSite& site, const std::string& keyword) const {
-        return {test::utf8_of(folder / STREVO_CLI_NAME),
+        return cli_in(folder, site, keyword);
+    }
+    static Start cli_in(const fs::path& where, const test::SearchSite& site, const std::string& keyword) {
+        return {test::utf8_of(where / STREVO_CLI_NAME),
                 {"--site", site.base(), "--keyword", keyword}};
     }
     // The window's core searches for the window's keyword, CCTV.
-    Start window_core(const test::SearchSite& site) const {
-        return {test::utf8_of(folder / STREVO_WINDOW_CORE_NAME), {"--site", site.base()}};
+    static Start window_core_in(const fs::path& where, const test::SearchSite& site) {
+        return {test::utf8_of(where / STREVO_WINDOW_CORE_NAME), {"--site", site.base()}};
     }
     test::ChildResult run(const Start& start) const {
         return test::run_child({.program = start.program,
@@ -89,8 +99,8 @@ class SideBySide : public testing::Test {
 
     // Whose set the files of a keyword are: "A" or "B" when all four are that site's, else
     // what each file says.
-    std::string set_of(const std::string& keyword) const {
-        const fs::path out = folder / test::utf8_path("整理好的直播源");
+    std::string set_of(const fs::path& where, const std::string& keyword) const {
+        const fs::path out = where / test::utf8_path("整理好的直播源");
         const auto site_of = [](const std::string& text, const std::string& marker_a,
                                 const std::string& marker_b) {
             return text.find(marker_a) != std::string::npos   ? std::string("A")
@@ -127,6 +137,14 @@ class SideBySide : public testing::Test {
         return names;
     }
 
+    // What is in the folder once the programs' clean-up scripts, which go on for a moment
+    // after the last program has ended, have left what they are to leave.
+    std::set<std::string> names_left_in(const fs::path& where, const std::set<std::string>& expected) const {
+        for (int i = 0; i < 200 && names_in(where) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return names_in(where);
+    }
+
     test::StreamServer streams;
     // Two sites that list other channels: each file says which one it came from.
     test::SearchSite site_a{
@@ -136,6 +154,7 @@ class SideBySide : public testing::Test {
                              {"BETA3", streams.at("/live/5.m3u8")}}};
     test::SearchSite no_results{{}};
     fs::path folder;
+    std::vector<fs::path> folders;  // removed at the end when the test passed
 };
 
 TEST_F(SideBySide, EachRunEndsAsAloneAndASetIsWholeAndOneRuns) {
@@ -153,31 +172,47 @@ TEST_F(SideBySide, EachRunEndsAsAloneAndASetIsWholeAndOneRuns) {
         zip_member_crc(test::read_file(out / test::utf8_path("Excel直播源_卫视_未检测.xlsx")),
                        "xl/sharedStrings.xml");
     ASSERT_TRUE(workbook_rows[0] && workbook_rows[1] && workbook_rows[0] != workbook_rows[1]);
-    EXPECT_EQ(set_of("CCTV"), "A");
-    EXPECT_EQ(set_of("卫视"), "B");
+    EXPECT_EQ(set_of(folder, "CCTV"), "A");
+    EXPECT_EQ(set_of(folder, "卫视"), "B");
 
     // The same keyword, from strevo-cli twice and from the window's core beside strevo-cli,
-    // one a little after the other each time.
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        const Start first = round % 2 == 0 ? cli(site_a, "CCTV") : window_core(site_a);
-        const auto [a, b] =
-            pair(first, cli(site_b, "CCTV"), std::chrono::milliseconds(200 * (round / 2)));
-        EXPECT_EQ(a.exit_code, exit_files_written) << a.err;
-        EXPECT_EQ(b.exit_code, exit_files_written) << b.err;
-        EXPECT_THAT(set_of("CCTV"), testing::AnyOf("A", "B"));
-        EXPECT_EQ(set_of("卫视"), "B");
+    // one a little after the other each time. Each round has a copy of this folder, files
+    // and all, so the rounds run at once: a run pauses a while after it has counted the
+    // pages, and one round after the other would pay that pause once per round.
+    constexpr int rounds = 4;
+    std::vector<fs::path> round_folders;
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path copy = programs_folder("strevo side by side 直播 round " + std::to_string(round) + " ");
+        fs::copy(out, copy / test::utf8_path("整理好的直播源"));
+        round_folders.push_back(copy);
     }
-    EXPECT_EQ(names_in(out),
-              (std::set<std::string>{"Excel直播源_CCTV_未检测.xlsx", "M3U直播源_CCTV_未检测.m3u",
-                                     "TXT直播源_CCTV_未检测.txt", "报告_CCTV_未检测.csv",
-                                     "Excel直播源_卫视_未检测.xlsx", "M3U直播源_卫视_未检测.m3u",
-                                     "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv"}));
+    std::vector<std::future<std::pair<test::ChildResult, test::ChildResult>>> runs;
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path& where = round_folders[static_cast<size_t>(round)];
+        const Start first = round % 2 == 0 ? cli_in(where, site_a, "CCTV") : window_core_in(where, site_a);
+        const Start second = cli_in(where, site_b, "CCTV");
+        runs.push_back(std::async(std::launch::async, [this, first, second, round] {
+            return pair(first, second, std::chrono::milliseconds(200 * (round / 2)));
+        }));
+    }
     const std::set<std::string> programs_and_files = {STREVO_CLI_NAME, STREVO_WINDOW_CORE_NAME,
                                                       "整理好的直播源"};
-    for (int i = 0; i < 200 && names_in(folder) != programs_and_files; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(names_in(folder), programs_and_files);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path& where = round_folders[static_cast<size_t>(round)];
+        const auto [a, b] = runs[static_cast<size_t>(round)].get();
+        EXPECT_EQ(a.exit_code, exit_files_written) << a.err;
+        EXPECT_EQ(b.exit_code, exit_files_written) << b.err;
+        EXPECT_THAT(set_of(where, "CCTV"), testing::AnyOf("A", "B"));
+        EXPECT_EQ(set_of(where, "卫视"), "B");
+        EXPECT_EQ(names_in(where / test::utf8_path("整理好的直播源")),
+                  (std::set<std::string>{"Excel直播源_CCTV_未检测.xlsx", "M3U直播源_CCTV_未检测.m3u",
+                                         "TXT直播源_CCTV_未检测.txt", "报告_CCTV_未检测.csv",
+                                         "Excel直播源_卫视_未检测.xlsx", "M3U直播源_卫视_未检测.m3u",
+                                         "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv"}));
+        EXPECT_EQ(names_left_in(where, programs_and_files), programs_and_files);
+    }
+    EXPECT_EQ(names_left_in(folder, programs_and_files), programs_and_files);
 }
 
 // Runs that end at once (no results) started back to back in two streams: every start
@@ -196,9 +231,7 @@ TEST_F(SideBySide, RunsBackToBackLeaveNothingBehind) {
     EXPECT_EQ(other.get(), all_no_results);
 
     const std::set<std::string> programs = {STREVO_CLI_NAME, STREVO_WINDOW_CORE_NAME};
-    for (int i = 0; i < 200 && names_in(folder) != programs; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(names_in(folder), programs);
+    EXPECT_EQ(names_left_in(folder, programs), programs);
 }
 
 }  // namespace

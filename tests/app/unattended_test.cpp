@@ -11,6 +11,7 @@
 #include <future>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "demo_site.h"
 #include "platform/file_path.h"
@@ -40,6 +41,15 @@ class Unattended : public testing::Test {
         return test::run_child({.program = test::utf8_of(program),
                                 .arguments = std::move(arguments),
                                 .environment = {{"STREVO_SITE", ""}}});
+    }
+    // The runs at once, as separate processes started side by side; their results in order.
+    std::vector<test::ChildResult> run_at_once(const std::vector<std::vector<std::string>>& argument_lists) const {
+        std::vector<std::future<test::ChildResult>> runs;
+        for (const auto& arguments : argument_lists)
+            runs.push_back(std::async(std::launch::async, [this, arguments] { return run(arguments); }));
+        std::vector<test::ChildResult> results;
+        for (auto& r : runs) results.push_back(r.get());
+        return results;
     }
     static std::set<std::string> names_in(const fs::path& where) {
         std::set<std::string> names;
@@ -82,11 +92,17 @@ TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
     // the site is asked: the report of the earlier run stays.
     const std::string earlier_report = list("报告_CCTV_未检测.csv");
     const int page_requests = site.page_requests();
-    for (const std::string pages : {"abc", "0", "-5"}) {
-        const test::ChildResult result = run({"--site", site.base(), "--pages", pages});
-        EXPECT_EQ(result.exit_code, exit_refused_arguments) << pages;
-        EXPECT_THAT(result.err, testing::HasSubstr(test::terminal_bytes(
-                                    "--pages 只接受从 1 起的整数，不接受 " + pages)));
+    // Runs that do not depend on each other go at once: most of them pause a while once they
+    // have counted the pages, and one after the other would pay that pause for each.
+    const std::string refused_pages[] = {"abc", "0", "-5"};
+    std::vector<std::vector<std::string>> page_runs;
+    for (const std::string& pages : refused_pages) page_runs.push_back({"--site", site.base(), "--pages", pages});
+    const std::vector<test::ChildResult> page_results = run_at_once(page_runs);
+    for (size_t i = 0; i < page_results.size(); ++i) {
+        const std::string& pages = refused_pages[i];
+        EXPECT_EQ(page_results[i].exit_code, exit_refused_arguments) << pages;
+        EXPECT_THAT(page_results[i].err, testing::HasSubstr(test::terminal_bytes(
+                                             "--pages 只接受从 1 起的整数，不接受 " + pages)));
     }
     EXPECT_EQ(site.page_requests(), page_requests);
     EXPECT_EQ(list("报告_CCTV_未检测.csv"), earlier_report);
@@ -105,9 +121,12 @@ TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
         {{"--site", site.base(), "--order", "name"}, exit_refused_arguments},
         {{"--site", "http://" + site.base().substr(8)}, exit_refused_arguments},
     };
-    for (const auto& c : cases) {
-        const test::ChildResult result = run(c.arguments);
-        EXPECT_EQ(result.exit_code, c.exit_code) << testing::PrintToString(c.arguments) << result.err;
+    std::vector<std::vector<std::string>> case_runs;
+    for (const auto& c : cases) case_runs.push_back(c.arguments);
+    const std::vector<test::ChildResult> case_results = run_at_once(case_runs);
+    for (size_t i = 0; i < case_results.size(); ++i) {
+        EXPECT_EQ(case_results[i].exit_code, cases[i].exit_code)
+            << testing::PrintToString(cases[i].arguments) << case_results[i].err;
     }
     EXPECT_EQ(list("TXT直播源_CCTV_未检测.txt"), earlier);
     if (std::string_view(STREVO_SEARCH_BASE).empty()) {

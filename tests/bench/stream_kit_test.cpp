@@ -59,8 +59,11 @@ TEST(StreamKit, EveryKindOfAddressAnswersAProbeAsThePlanSays) {
     TransferEngine engine;
     std::vector<std::unique_ptr<StreamProbe>> probes;
     std::vector<std::optional<ProbeVerdict>> verdicts(plan.streams.size());
+    // The kit's threads share this process with the probes: a playlist gets two seconds a
+    // phase, not one, so a busy machine does not turn a live playlist into a late one.
+    const ProbeLimits limits{.playlist_phase = 2s};
     for (size_t i = 0; i < plan.streams.size(); ++i) {
-        probes.push_back(std::make_unique<StreamProbe>(engine, kit.address(static_cast<int>(i))));
+        probes.push_back(std::make_unique<StreamProbe>(engine, kit.address(static_cast<int>(i)), limits));
         probes.back()->start([&verdicts, i](const ProbeVerdict& v) { verdicts[i] = v; });
     }
     wait_until([&] { return std::all_of(verdicts.begin(), verdicts.end(), [](const auto& v) { return v.has_value(); }); });

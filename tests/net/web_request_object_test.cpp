@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "support/test_servers.h"
 
@@ -11,6 +13,7 @@ namespace strevo {
 namespace {
 
 using test::http_response;
+using test::LateAnswer;
 using test::RawServer;
 using testing::HasSubstr;
 using testing::Not;
@@ -96,27 +99,34 @@ TEST(WebRequestObject, PostSendsTheBodyAndFormType) {
 }
 
 TEST(WebRequestObject, SilentServerGivesEmptyAnswerWithinTheTimeOut) {
-    RawServer silent([](const std::string&) { return std::nullopt; });
+    LateAnswer late;
+    RawServer silent([&](const std::string&) { return late(); });
     int status = -1;
     std::string headers = "old";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(web_request_object({.url = silent.url("/x.m3u8"), .headers_out = &headers,
-                                  .status_out = &status, .timeout = PhaseTimeout::seconds(1)}),
-              "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    const Bytes body = web_request_object(
+        {.url = silent.url("/x.m3u8"), .headers_out = &headers, .status_out = &status, .timeout = PhaseTimeout::seconds(1)});
+    late.release();
+    EXPECT_EQ(body, "");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(headers, "");
 }
 
+// Only /b is left waiting: the others' answers come at once, so that the settings they
+// leave in the object are all they show.
 TEST(WebRequestObject, HeldObjectKeepsItsSettings) {
-    RawServer silent([](const std::string&) { return std::nullopt; });
+    LateAnswer late;
+    RawServer server([&](const std::string& request) -> std::optional<std::string> {
+        if (request.starts_with("GET /b ")) return late();
+        return http_response(200, "at once");
+    });
     RequestObject object;
-    web_request_object({.url = silent.url("/a"), .timeout = PhaseTimeout::seconds(1), .request_object = &object});
+    web_request_object({.url = server.url("/a"), .timeout = PhaseTimeout::seconds(1), .request_object = &object});
     EXPECT_EQ(object.timeout, std::chrono::seconds(1));
-    const auto start = std::chrono::steady_clock::now();
-    web_request_object({.url = silent.url("/b"), .timeout = PhaseTimeout::keep_object_setting(), .request_object = &object});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-    web_request_object({.url = silent.url("/c"), .timeout = PhaseTimeout::seconds(3), .request_object = &object});
+    const Bytes kept = web_request_object(
+        {.url = server.url("/b"), .timeout = PhaseTimeout::keep_object_setting(), .request_object = &object});
+    late.release();
+    EXPECT_EQ(kept, "");  // the held second, not the object's defaults
+    web_request_object({.url = server.url("/c"), .timeout = PhaseTimeout::seconds(3), .request_object = &object});
     EXPECT_EQ(object.timeout, std::chrono::seconds(3));
 }
 

@@ -122,14 +122,15 @@ TEST(WebRequest, FailuresGiveAnEmptyBodyAndNoHeaders) {
 }
 
 TEST(WebRequest, ServerThatNeverAnswersEndsWhenNothingArrivesForAWhile) {
-    RawServer silent([](const std::string&) { return std::nullopt; });
-    const auto start = std::chrono::steady_clock::now();
+    test::LateAnswer late;
+    RawServer silent([&](const std::string&) { return late(); });
     std::string headers;
-    EXPECT_EQ(web_request({.url = silent.url("/"),
-                           .headers_out = &headers,
-                           .timeouts = {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}}}),
-              "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const std::string body =
+        web_request({.url = silent.url("/"),
+                     .headers_out = &headers,
+                     .timeouts = {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}}});
+    late.release();
+    EXPECT_EQ(body, "");
     EXPECT_EQ(headers, "");
 }
 

@@ -53,9 +53,12 @@ class ScriptedSite {
             html += test::result_markup(results_[i]);
         response.set_content(html, "text/html");
     }
-    // The headers at once, then a byte every tenth of a second for as long as the client reads.
+    // The headers at once, then a byte every tenth of a second: a page of a hundred bytes,
+    // whole after ten seconds. Only a request that ends by the short deadline or least rate
+    // its test sets fails; one that waited by the program's own (a minute, and 1 KB a second
+    // over half a minute) would read the page whole, and its run would go on.
     void trickle(httplib::Response& response) const {
-        response.set_content_provider(1 << 20, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+        response.set_content_provider(100, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(milliseconds(100));
             return sink.write("x", 1);
         });
@@ -87,9 +90,7 @@ TEST_F(HostileSite, ATricklingFirstPageEndsAtItsDeadlineOrItsLeastRateWithTheBox
     for (const PageTimeouts& timeouts : cases) {
         ScriptedSite site([](int, int) { return Answer::trickle; });
         test::FakeView v;
-        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(run_search(v, options_for(site, timeouts)), RunOutcome::site_unreachable);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         ASSERT_EQ(v.messages.size(), 1u);
         EXPECT_EQ(v.messages[0].title, gbk("出错了！"));
         EXPECT_EQ(v.messages[0].text, gbk("搜索网站响应太慢，没能在限定时间内传回页面，请稍后重试。"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,38 @@ TEST(PollLoop, AWaitInsideAWaitEndsFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"inner starts", "inner ends"}));
 }
 
+// A loop that only notes the deadlines it is asked to wait until.
+struct DeadlineRecorder : EventLoop {
+    std::vector<TimePoint> deadlines;
+    void watch(SocketHandle, SocketInterest, LoopClient&) override {}
+    void unwatch(SocketHandle) override {}
+    void set_timer(LoopClient&, TimePoint) override {}
+    void forget(LoopClient&) override {}
+    void wait_until(const std::function<bool()>&, TimePoint deadline) override { deadlines.push_back(deadline); }
+    void process_pending() override {}
+};
+
+// What a pause asks of the loop, read from the deadlines it sets rather than from how long
+// it took, which a busy machine stretches.
 TEST(DelayPumping, ZeroAndNegativeDurationsEndAtOnce) {
-    const auto start = std::chrono::steady_clock::now();
-    delay_pumping(0ms);
-    delay_pumping(-5ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5ms);
+    DeadlineRecorder recorder;
+    {
+        InstalledEventLoop installed(recorder);
+        const TimePoint before = std::chrono::steady_clock::now();
+        delay_pumping(0ms);
+        delay_pumping(-5ms);
+        for (const TimePoint deadline : recorder.deadlines) EXPECT_LE(deadline, before);
+        recorder.deadlines.clear();
+
+        const TimePoint start = std::chrono::steady_clock::now();
+        delay_pumping(20ms);
+        const TimePoint end = std::chrono::steady_clock::now();
+        ASSERT_EQ(recorder.deadlines.size(), 1u);
+        EXPECT_GE(recorder.deadlines[0], start + 20ms);
+        EXPECT_LE(recorder.deadlines[0], end + 20ms);
+    }
+    // On the plain loop, the pause lasts its length at least.
+    const TimePoint start = std::chrono::steady_clock::now();
     delay_pumping(20ms);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 }

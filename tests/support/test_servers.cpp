@@ -1,5 +1,6 @@
 #include "support/test_servers.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -105,6 +106,20 @@ void RawServer::answer(Socket connection) {
     }
     send_all(connection, *answer);
     close_socket(connection);
+}
+
+std::optional<std::string> LateAnswer::operator()() {
+    std::unique_lock lock(mutex_);
+    if (released_changed_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; })) return std::nullopt;
+    return http_response(200, "late");
+}
+
+void LateAnswer::release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    released_changed_.notify_all();
 }
 
 TunnelProxy::TunnelProxy() {

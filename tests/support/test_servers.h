@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,22 @@ private:
     std::vector<std::string> heads_;
     std::vector<std::thread> connections_;
     std::thread thread_;
+};
+
+// A RawServer answer that comes only once the test has had its own answer, or else after ten
+// seconds: far later than any time-out a test sets, far sooner than the program's own (a
+// quarter of a minute and more). A request that returns nothing has given up by the time-out
+// the test set; one that went on waiting by another gets "late" and fails the test, with no
+// clock read by the test. Release it before the server stops.
+class LateAnswer {
+public:
+    std::optional<std::string> operator()();
+    void release();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_changed_;
+    bool released_ = false;
 };
 
 // A canned HTTP/1.1 answer with a Content-Length.

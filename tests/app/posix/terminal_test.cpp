@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
 #include "platform/run_directory.h"
 #include "support/child_process.h"
@@ -32,8 +33,10 @@ TEST(Terminal, StrevoCliDrawsOneLineOfProgressOnATerminal) {
              .arguments = {"--site", site.base(), "--check", "--out", (folder / out).string()},
              .error_on_terminal = on_terminal});
     };
-    const test::ChildResult shown = run(true, "terminal");
+    // Side by side: each run pauses a while once it has counted the pages.
+    auto shown_run = std::async(std::launch::async, run, true, "terminal");
     const test::ChildResult logged = run(false, "log");
+    const test::ChildResult shown = shown_run.get();
     ASSERT_EQ(shown.exit_code, 0) << shown.err;
     ASSERT_EQ(logged.exit_code, 0) << logged.err;
 

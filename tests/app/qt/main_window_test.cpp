@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -341,6 +342,13 @@ test::ChildResult run_cli(const test::SearchSite& site, std::vector<std::string>
         {.program = (run_directory() / STREVO_CLI_NAME).string(), .arguments = arguments});
 }
 
+// The unattended program's run, started beside the window's: the two take as long as the
+// longer of them, not as long as both.
+std::future<test::ChildResult> run_cli_meanwhile(const test::SearchSite& site, std::vector<std::string> settings,
+                                                 const fs::path& out) {
+    return std::async(std::launch::async, [&site, settings = std::move(settings), out] { return run_cli(site, settings, out); });
+}
+
 // The window and the unattended program run the same run: for the same settings they write
 // the same files.
 TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
@@ -362,11 +370,11 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     window.编辑框_欲取页数->setText("2");
     window.单选框_不检测->click();
     window.单选框_按验证时间排序->click();
+    auto cli_run = run_cli_meanwhile(site, {"--keyword", "卫视", "--pages", "2", "--order", "time"}, root / "cli");
     window.按钮_一键取直播源->click();
     EXPECT_EQ(window.标签_工作状态显示->text(), QString::fromUtf8("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。"));
 
-    const test::ChildResult cli =
-        run_cli(site, {"--keyword", "卫视", "--pages", "2", "--order", "time"}, root / "cli");
+    const test::ChildResult cli = cli_run.get();
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
     expect_same_files(root / "window", root / "cli", "卫视", "未检测", {}, {});
     fs::remove_all(root);
@@ -384,6 +392,9 @@ class PacedStreams {
         httplib::Server& server = server_.server();
         // One request a connection: no thread of the server waits on a connection kept open.
         server.set_keep_alive_max_count(1);
+        // Threads enough for the window's run and the unattended program's at once: a request
+        // that waited for a thread would start its pace late.
+        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
         server.Get(R"(/paced/(\d+)/\d+)", [this](const httplib::Request& request, httplib::Response& response) {
             const long bytes_a_second = std::stol(request.matches[1]) * 1024;
             auto started = std::make_shared<std::optional<Clock::time_point>>();
@@ -436,9 +447,11 @@ TEST(MainWindow, AMeasuredClickWritesWhatTheUnattendedProgramWrites) {
     window.复选框_实测播放->click();
     window.数值框_每台最多->setValue(2);
     window.单选框_按速度排序->click();
+    auto cli_run = run_cli_meanwhile(
+        site, {"--keyword", "卫视", "--check", "--measure", "--best", "2", "--order", "speed"}, root / "cli");
     window.按钮_一键取直播源->click();
 
-    const test::ChildResult cli = run_cli(site, {"--keyword", "卫视", "--check", "--measure", "--best", "2", "--order", "speed"}, root / "cli");
+    const test::ChildResult cli = cli_run.get();
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
     EXPECT_EQ(test::read_file(root / "window" / fs::path("TXT直播源_卫视_已检测.txt")),
               "卫视甲," + streams.at(0, 1) + "\r\n卫视乙," + streams.at(800, 3) + "\r\n卫视甲," + streams.at(400, 2) +

@@ -20,7 +20,6 @@ namespace strevo {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct PaintCounter : QObject {
     int paints = 0;
@@ -77,10 +76,11 @@ TEST(ResponsiveWindowDeathTest, ClosingDuringAWaitEndsTheProgramAtOnceWithItsCle
             program_files().place(run_dir);
             MainWindow window;
             window.controller().set_run([&] { run_search(window.view(), {.search_base = "http://127.0.0.1:" + std::to_string(site.port())}); });
-            const auto clicked = Clock::now();
-            // Had the wait not let the window work, this would run only after the stall.
+            // Had the wait not let the window work, this would run only after the stall, once
+            // the run had given up on the first page and said so.
             window.controller().set_close([&] {
-                if (Clock::now() - clicked > std::chrono::milliseconds(800)) std::_Exit(4);
+                if (window.标签_工作状态显示->text() != QString::fromUtf8("软件正在拼命提取总页数，请耐心等待···"))
+                    std::_Exit(4);
                 end_program(0);
             });
             QTimer::singleShot(300, [&] { window.close(); });
