@@ -204,6 +204,7 @@ TransferEngine::Id TransferEngine::start(Transfer transfer, OnDone on_done) {
         now_ = clock_.now();
         start_queued();
         deliver_finished();
+        tell_room_freed();
         arm_timer();
     }
     return id;
@@ -249,6 +250,7 @@ void TransferEngine::cancel(Id id) {
         now_ = clock_.now();
         start_queued();
         deliver_finished();
+        tell_room_freed();
         arm_timer();
     }
 }
@@ -321,6 +323,7 @@ void TransferEngine::pass(const std::function<void()>& drive, Limits limits) {
     start_queued();
     in_pass_ = false;
     deliver_finished();
+    tell_room_freed();
     arm_timer();
 }
 
@@ -355,6 +358,7 @@ void TransferEngine::move_to(Job& job, TransferState next) {
         policy_.dequeued(job.host, alone);
     }
     active_ += (is_active(next) ? 1 : 0) - (is_active(was) ? 1 : 0);
+    if ((is_active(was) && !is_active(next)) || (is_running(was) && !is_running(next))) room_freed_ = true;
     job.state = next;
     if (next == TransferState::done && job.on_done) to_deliver_.push_back(job.id);
 }
@@ -469,6 +473,19 @@ void TransferEngine::deliver_finished() {
         jobs_.erase(found);
         on_done(std::move(result));
     }
+}
+
+// A call that starts transfers may free places again (one that fails at once): the calls
+// repeat until a call leaves no place freed, never from inside each other.
+void TransferEngine::tell_room_freed() {
+    if (telling_room_) return;
+    telling_room_ = true;
+    while (room_freed_ && on_room_ && has_room()) {
+        room_freed_ = false;
+        const std::function<void()> call = on_room_;
+        call();
+    }
+    telling_room_ = false;
 }
 
 TimePoint TransferEngine::next_due(const Job& job) const {

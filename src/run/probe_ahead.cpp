@@ -1,6 +1,7 @@
 #include "run/probe_ahead.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "net/url.h"
 #include "run/entry_rules.h"
@@ -25,10 +26,14 @@ ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const K
         last = j;
         hosts_[static_cast<size_t>(j)] = host_and_port(address);
     }
+    engine_.on_room([this] { fill(); });
 }
+
+ProbeAhead::~ProbeAhead() { engine_.on_room({}); }
 
 ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
     family_ = family;
+    checking_ = true;
     if (!probes_.contains(i)) start(i);
     fill();
     wait_until([&] { return probes_.at(i).verdict.has_value(); });
@@ -36,11 +41,22 @@ ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
 }
 
 void ProbeAhead::walked_past(int i) {
-    probes_.erase(i);
+    drop([&] { probes_.erase(i); });
     walked_ = i;
 }
 
-void ProbeAhead::checking_stopped() { probes_.clear(); }
+void ProbeAhead::checking_stopped() {
+    checking_ = false;
+    drop([&] { probes_.clear(); });
+}
+
+// A probe dropped under way frees its place, and the engine says so at once: the probes are
+// not filled in while the map is being changed.
+void ProbeAhead::drop(const std::function<void()>& erase) {
+    const bool was_filling = std::exchange(filling_, true);
+    erase();
+    filling_ = was_filling;
+}
 
 int ProbeAhead::settled_ahead() const {
     int settled = 0;
@@ -51,7 +67,7 @@ int ProbeAhead::settled_ahead() const {
 // Starts what the engine has room for, in entry order: an entry whose host is full is
 // passed over for the ones after it, and taken up again once its host has room.
 void ProbeAhead::fill() {
-    if (filling_) return;  // a verdict that comes while probes start: this fill goes on
+    if (filling_ || !checking_) return;  // a verdict that comes while probes start: this fill goes on
     filling_ = true;
     for (int j = walked_ + 1; j <= lists_.complete_entry_count() && engine_.has_room(); ++j) {
         if (may_start(j) && engine_.has_room_for(hosts_[static_cast<size_t>(j)])) start(j);
