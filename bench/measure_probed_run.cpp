@@ -11,6 +11,10 @@
 // longest single wait, a silent address's time-out, plus the run's own fixed waits); relay,
 // every channel of the relay kept, as one at a time keeps them.
 //
+// Silent hosts: 40 addresses on 20 hosts and 200 on 20, every host accepting the connection
+// and never answering, the commonest dead address out there. Many at once only (one at a
+// time is a 10-s wait an address); the floor is one such wait plus the run's fixed waits.
+//
 // The stream kit (kit_plan.h): its first 250, 500 and 1,000 sources, over 142 hosts of 1 to
 // 150 addresses on loopback addresses of their own, with the mix a search meets out there.
 // Two floors, from what a probe by itself waits at each address: without a cap, the run's
@@ -536,6 +540,58 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
     return all_passed;
 }
 
+// ---- Silent hosts
+
+struct SilentSet {
+    const char* name;
+    int sources;
+    int hosts;
+};
+constexpr SilentSet silent_sets[] = {{"silent40", 40, 20}, {"silent200", 200, 20}};
+
+// Every host silent, its addresses plain streams (a 10-s wait each), listed host after host
+// in turn.
+bench::KitPlan silent_plan(const SilentSet& set) {
+    bench::KitPlan plan;
+    for (int h = 0; h < set.hosts; ++h)
+        plan.hosts.push_back({.ip = "127.2.0." + std::to_string(h + 1), .kind = bench::HostKind::silent});
+    for (int i = 0; i < set.sources; ++i) {
+        plan.streams.push_back(
+            {.host = i % set.hosts, .path = "/silent/" + std::to_string(i) + ".ts", .kind = bench::StreamKind::plain});
+        plan.sources.push_back({"S" + std::to_string(i), i, "2026-12-01", ""});
+    }
+    return plan;
+}
+
+bool measure_silent_sets(const std::vector<SilentSet>& sets, const fs::path& dir) {
+    std::printf(
+        "\nSilent hosts, many at once (%d at once, %d open at most, from %d to one host and port).\n"
+        "Floor: one silent wait (%.0f s) + %.0f s before the pages + 1 ms a page and an entry.\n\n",
+        TransferLimits{}.at_once, TransferLimits{}.open_at_most, TransferLimits{}.per_host_start,
+        silent_other_wait.count(), page_count_wait.count());
+    std::printf("%-10s %7s %5s %12s %9s %6s %11s\n", "set", "sources", "hosts", "many at once", "floor", "ratio",
+                "peak memory");
+    bool all_finished = true;
+    for (const SilentSet& set : sets) {
+        const bench::KitPlan plan = silent_plan(set);
+        bench::StreamKit kit;
+        if (!kit.start(plan)) {
+            std::fprintf(stderr, "the silent hosts cannot start\n");
+            return false;
+        }
+        const test::SearchSite site(site_results(plan, kit, set.sources));
+        const int pages = (set.sources + results_per_page - 1) / results_per_page;
+        std::fprintf(stderr, "measuring %s many at once (%d sources)...\n", set.name, set.sources);
+        const Measurement many = measure(site.base(), set.name, pages, false, dir / set.name);
+        const Seconds floor = silent_other_wait + fixed_waits(set.sources);
+        std::printf("%-10s %7d %5d %12s %9s %6s %11s\n", set.name, set.sources, set.hosts,
+                    fixed(many.run.seconds, " s").c_str(), fixed(floor.count(), " s").c_str(),
+                    fixed(many.run.seconds / floor.count()).c_str(), mib(many.run.peak_mib).c_str());
+        all_finished = all_finished && many.run.completed;
+    }
+    return all_finished;
+}
+
 // ---- The command line
 
 // ---- What the media step costs
@@ -597,7 +653,8 @@ const char* const usage =
     "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR] | --help\n"
     "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
-    "       or kit for all three; media: the media step's cost on spread and kit1000\n"
+    "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
+    "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
     "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
@@ -607,6 +664,7 @@ const char* const usage =
 struct Choice {
     std::vector<std::pair<demo::BenchmarkSet, const char*>> demo_sets;
     std::vector<KitSet> kit_sets;
+    std::vector<SilentSet> silent_sets;
     ReferenceChoice reference;
     bool media = false;
 };
@@ -639,6 +697,9 @@ std::optional<Choice> chosen(int argc, char** argv) {
     for (const KitSet& set : kit_sets) {
         if (named.erase(set.name) > 0) choice.kit_sets.push_back(set);
     }
+    for (const SilentSet& set : silent_sets) {
+        if (named.erase(set.name) > 0) choice.silent_sets.push_back(set);
+    }
     if (!named.empty()) return std::nullopt;  // a name that is no set
     return choice;
 }
@@ -662,6 +723,7 @@ int main(int argc, char** argv) {
     if (!choice->demo_sets.empty()) all_passed = measure_demo_sets(choice->demo_sets, dir);
     if (!choice->kit_sets.empty())
         all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
+    if (!choice->silent_sets.empty()) all_passed = measure_silent_sets(choice->silent_sets, dir) && all_passed;
     if (choice->media) all_passed = measure_media_cost(dir) && all_passed;
     fs::remove_all(dir);
     return all_passed ? 0 : 1;
