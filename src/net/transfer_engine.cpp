@@ -451,7 +451,13 @@ void TransferEngine::finish(Job& job, CURLcode code) {
     TransferResult& result = job.result;
     result.ended_by = job.ending;
     result.code = job.ending == EngineEnd::none ? code : CURLE_OK;
-    if (job.transfer.handle) curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    if (job.transfer.handle) {
+        curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+        const char* answered = nullptr;
+        if (is_running(job.state) &&
+            curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_EFFECTIVE_URL, &answered) == CURLE_OK && answered)
+            result.answered_url = answered;
+    }
     if (is_running(job.state)) {
         result.took = duration_cast<milliseconds>(now_ - job.started);
         if (result.body_bytes > 0) {

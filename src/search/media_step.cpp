@@ -75,15 +75,18 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     if (const std::optional<ProbeFailure> failure = answer_failure(result)) {
         return end({.failure = *failure, .status = result.status});
     }
+    // A playlist's references are relative to where it was found: the address that answered,
+    // after any redirect (a CDN that sends the request on to its edge).
+    const std::string& base = result.answered_url.empty() ? url : result.answered_url;
     const HlsPlaylist playlist = read_hls_playlist(as_text(result.body));
     if (!playlist.is_playlist) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     if (const HlsVariant* variant = best_variant(playlist); variant != nullptr && !from_master) {
-        const std::optional<std::string> next = resolve_reference(url, variant->uri);
+        const std::optional<std::string> next = resolve_reference(base, variant->uri);
         if (!next) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
         return fetch_playlist(*next, true, {.bandwidth = variant->bandwidth, .resolution = variant->resolution});
     }
     const std::optional<std::string> segment = live_edge_segment(playlist);
-    const std::optional<std::string> media = segment ? resolve_reference(url, *segment) : std::nullopt;
+    const std::optional<std::string> media = segment ? resolve_reference(base, *segment) : std::nullopt;
     if (!media) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     Stated of_media = stated;
     of_media.encrypted = playlist.segments_encrypted;

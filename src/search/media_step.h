@@ -3,7 +3,8 @@
 //
 // HLS (an address with ".m3u"): a master playlist leads to its best variant (highest
 // BANDWIDTH, then RESOLUTION), whose media playlist is fetched; the segment third from the
-// end (the first of fewer) is read. Relative URIs resolve against the playlist's address.
+// end (the first of fewer) is read. Relative URIs resolve against the address that answered
+// with the playlist, after any redirect.
 // Anything else: the stream itself is read. At most the limits' media bytes are read, for at
 // most their media time from the first byte. The media must be MPEG-TS, FLV, fragmented MP4 or
 // AAC; it plays if it came at least as fast as it plays: the variant's BANDWIDTH (bits a
