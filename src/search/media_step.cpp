@@ -113,7 +113,12 @@ MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& 
     if (const std::optional<ProbeFailure> failure = answer_failure(result)) {
         return {.failure = *failure, .status = result.status};
     }
+    // A read that ran out of time before its bytes could tell what they are came too slowly
+    // to be anything a player keeps up with: a trickle, not something other than media.
+    const bool too_few_in_time =
+        reader_.kind() == MediaKind::undecided && result.ended_by == EngineEnd::on_purpose;
     reader_.finish();
+    if (too_few_in_time && !stated.encrypted) return {.failure = ProbeFailure::below_bitrate, .status = result.status};
     // Encrypted segments are judged by their answer and their speed alone: what they hold
     // is known only to a player with the key.
     const bool recognised = reader_.kind() != MediaKind::not_media && reader_.kind() != MediaKind::undecided;

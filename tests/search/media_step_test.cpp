@@ -6,7 +6,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include "search/stream_check.h"
 #include "seams/event_loop.h"
 #include "support/test_servers.h"
 
@@ -79,6 +81,44 @@ TEST_F(RedirectingCdn, SegmentsResolveAgainstTheAddressThatAnswered) {
         EXPECT_NE(outcome.failure, ProbeFailure::http_status);
         std::lock_guard lock(mutex);
         EXPECT_EQ(asked, (std::map<std::string, int>{{c.segment, 1}}));
+    }
+}
+
+// Answers whose first reading misleads: each is named for what it is, and the check's time
+// counts the media step it waited through.
+TEST(MediaStepVerdict, ATrickleIsTooSlowAndACutAnswerIsIncomplete) {
+    test::HttpFixture trickle;
+    trickle.server().Get("/trickle", [](const auto&, auto& res) {
+        res.set_chunked_content_provider("video/mp2t", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return sink.write("G", 1);
+        });
+    });
+    trickle.start();
+    // Ten gigabytes announced, the connection closed after 94 KB.
+    test::RawServer cut([](const std::string&) {
+        return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 10000000000\r\n\r\n" +
+                                          std::string(94 * 1024, 'G'));
+    });
+    const ProbeLimits limits{.media_time = std::chrono::milliseconds(1'000)};
+    const struct {
+        std::string address;
+        ProbeFailure failure;
+    } cases[] = {
+        {trickle.base() + "/trickle", ProbeFailure::below_bitrate},
+        {cut.url("/cut"), ProbeFailure::cut_short},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        TransferEngine engine;
+        StreamCheck check(engine, c.address, limits, true);
+        std::optional<ProbeVerdict> verdict;
+        check.start([&](const ProbeVerdict& v) { verdict = v; });
+        wait_until([&] { return verdict.has_value(); });
+        ASSERT_TRUE(verdict.has_value());
+        EXPECT_FALSE(verdict->alive);
+        EXPECT_EQ(verdict->failure, c.failure);
+        if (c.failure == ProbeFailure::below_bitrate) EXPECT_GE(verdict->took, limits.media_time);
     }
 }
 
