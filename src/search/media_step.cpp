@@ -1,10 +1,10 @@
 #include "search/media_step.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "media/hls_playlist.h"
 #include "net/url.h"
-#include "text/code_page.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -19,10 +19,15 @@ constexpr size_t playlist_limit = 1 << 20;
 
 bool is_playlist_address(std::string_view address) { return find_text(address, ".m3u") > 0; }
 
-// The playlists on the way to the media are bounded like a HEAD check.
-Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits) {
+// The playlists on the way to the media are bounded like a HEAD check, and read as they
+// arrive: only what the reader keeps of them stays, never the text.
+Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits, HlsPlaylistReader& reader) {
     Transfer transfer = new_probe_transfer(url, "http,https", limits);
-    transfer.body_complete = [](std::string_view body) { return body.size() > playlist_limit; };
+    transfer.consume = [&reader, fed = size_t{0}](std::string_view chunk) mutable {
+        reader.feed(chunk);
+        fed += chunk.size();
+        return fed > playlist_limit || reader.ended();
+    };
     return transfer;
 }
 
@@ -56,16 +61,19 @@ void MediaStep::start(OnDone on_done) {
 
 void MediaStep::end(MediaOutcome outcome) {
     reader_ = MediaReader();  // its buffers are not kept while the walk has yet to come here
+    playlist_reader_ = HlsPlaylistReader();
     const OnDone on_done = std::move(on_done_);
     on_done(outcome);
 }
 
 void MediaStep::fetch_playlist(std::string url, bool from_master, Stated stated) {
-    transfer_.send([this, url] { return playlist_fetch(url, limits_); },
-                   [](const TransferResult& result) { return answer_failure(result).has_value(); },
-                   [this, url, from_master, stated](TransferResult result) {
-                       take_playlist(url, result, from_master, stated);
-                   });
+    transfer_.send(
+        [this, url] {
+            playlist_reader_ = HlsPlaylistReader();  // a try again reads afresh
+            return playlist_fetch(url, limits_, playlist_reader_);
+        },
+        [](const TransferResult& result) { return answer_failure(result).has_value(); },
+        [this, url, from_master, stated](TransferResult result) { take_playlist(url, result, from_master, stated); });
 }
 
 // A master playlist leads to its best variant's media playlist, once; a media playlist to
@@ -78,7 +86,7 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     // A playlist's references are relative to where it was found: the address that answered,
     // after any redirect (a CDN that sends the request on to its edge).
     const std::string& base = result.answered_url.empty() ? url : result.answered_url;
-    const HlsPlaylist playlist = read_hls_playlist(as_text(result.body));
+    const HlsPlaylist playlist = std::exchange(playlist_reader_, HlsPlaylistReader()).finish();
     if (!playlist.is_playlist) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     if (const HlsVariant* variant = best_variant(playlist); variant != nullptr && !from_master) {
         const std::optional<std::string> next = resolve_reference(base, variant->uri);

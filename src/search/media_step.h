@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "media/hls_playlist.h"
 #include "media/media_reader.h"
 #include "net/probe_transfer.h"
 #include "search/check_transfer.h"
@@ -60,6 +61,7 @@ class MediaStep {
     ProbeLimits limits_;
     CheckTransfer transfer_;
     MediaReader reader_;
+    HlsPlaylistReader playlist_reader_;  // of the playlist under way
     OnDone on_done_;
 };
 
