@@ -52,6 +52,7 @@
 #include "support/demo_streams.h"
 #include "support/read_file.h"
 #include "support/search_site.h"
+#include "support/test_servers.h"
 #include "text/code_page.h"
 
 using namespace strevo;
@@ -592,6 +593,34 @@ bool measure_silent_sets(const std::vector<SilentSet>& sets, const fs::path& dir
     return all_finished;
 }
 
+// ---- Hostile playlists
+
+// 200 playlist addresses, each "#EXTM3U" and then a mebibyte of blank lines, probed and
+// measured many at once: what reading them costs the run's memory, beside an ordinary run's.
+bool measure_hostile_playlists(const fs::path& dir) {
+    constexpr int sources = 200;
+    test::HttpFixture server;
+    server.server().new_task_queue = [] { return new httplib::ThreadPool(sources); };
+    const std::string body = "#EXTM3U\n" + std::string(size_t{1} << 20, '\n');
+    server.server().Get(R"(/hostile/\d+\.m3u8)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/vnd.apple.mpegurl");
+    });
+    server.start();
+    std::vector<test::SiteResult> results;
+    for (int i = 0; i < sources; ++i)
+        results.push_back({"H" + std::to_string(i), server.base() + "/hostile/" + std::to_string(i) + ".m3u8"});
+    const test::SearchSite site(results);
+    const int pages = (sources + results_per_page - 1) / results_per_page;
+    std::fprintf(stderr, "measuring hostile-playlists many at once with the media step (%d sources)...\n", sources);
+    const Measurement many = measure(site.base(), "hostile", pages, false, dir / "hostile-playlists", true);
+    std::printf("\nHostile playlists: %d playlists of a mebibyte of blank lines, probed and measured many at once.\n\n",
+                sources);
+    std::printf("%-18s %7s %12s %11s %10s\n", "set", "sources", "many at once", "peak memory", "read");
+    std::printf("%-18s %7d %12s %11s %10s\n", "hostile-playlists", sources, fixed(many.run.seconds, " s").c_str(),
+                mib(many.run.peak_mib).c_str(), mib(many.run.read_mib).c_str());
+    return many.run.completed;
+}
+
 // ---- The command line
 
 // ---- What the media step costs
@@ -654,7 +683,8 @@ const char* const usage =
     "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
     "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
-    "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once\n"
+    "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once;\n"
+    "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
     "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
@@ -667,6 +697,7 @@ struct Choice {
     std::vector<SilentSet> silent_sets;
     ReferenceChoice reference;
     bool media = false;
+    bool hostile_playlists = false;
 };
 
 std::optional<Choice> chosen(int argc, char** argv) {
@@ -684,13 +715,15 @@ std::optional<Choice> chosen(int argc, char** argv) {
             choice.reference.cache = argv[++i];
         } else if (arg == "media") {
             choice.media = true;
+        } else if (arg == "hostile-playlists") {
+            choice.hostile_playlists = true;
         } else if (arg == "kit") {
             for (const KitSet& set : kit_sets) named.insert(set.name);
         } else {
             named.insert(arg);
         }
     }
-    const bool none_named = named.empty() && !choice.media;
+    const bool none_named = named.empty() && !choice.media && !choice.hostile_playlists;
     for (const auto& set : demo_sets) {
         if (none_named || named.erase(set.second) > 0) choice.demo_sets.push_back(set);
     }
@@ -724,6 +757,7 @@ int main(int argc, char** argv) {
     if (!choice->kit_sets.empty())
         all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
     if (!choice->silent_sets.empty()) all_passed = measure_silent_sets(choice->silent_sets, dir) && all_passed;
+    if (choice->hostile_playlists) all_passed = measure_hostile_playlists(dir) && all_passed;
     if (choice->media) all_passed = measure_media_cost(dir) && all_passed;
     fs::remove_all(dir);
     return all_passed ? 0 : 1;
