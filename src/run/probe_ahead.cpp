@@ -51,7 +51,8 @@ void ProbeAhead::checking_stopped() {
 }
 
 // A probe dropped under way frees its place, and the engine says so at once: the probes are
-// not filled in while the map is being changed.
+// not filled in while the map is being changed, nor before the walk has kept what it decided
+// (a repeat of an address it keeps is never probed); its next verdict() fills them.
 void ProbeAhead::drop(const std::function<void()>& erase) {
     const bool was_filling = std::exchange(filling_, true);
     erase();
