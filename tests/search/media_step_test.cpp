@@ -118,7 +118,9 @@ TEST(MediaStepVerdict, ATrickleIsTooSlowAndACutAnswerIsIncomplete) {
         ASSERT_TRUE(verdict.has_value());
         EXPECT_FALSE(verdict->alive);
         EXPECT_EQ(verdict->failure, c.failure);
-        if (c.failure == ProbeFailure::below_bitrate) EXPECT_GE(verdict->took, limits.media_time);
+        if (c.failure == ProbeFailure::below_bitrate) {
+            EXPECT_GE(verdict->took, limits.media_time);  // the media step's wait is in the time
+        }
     }
 }
 
