@@ -11,6 +11,10 @@
 // longest single wait, a silent address's time-out, plus the run's own fixed waits); relay,
 // every channel of the relay kept, as one at a time keeps them.
 //
+// Silent hosts: 40 addresses on 20 hosts and 200 on 20, every host accepting the connection
+// and never answering, the commonest dead address out there. Many at once only (one at a
+// time is a 10-s wait an address); the floor is one such wait plus the run's fixed waits.
+//
 // The stream kit (kit_plan.h): its first 250, 500 and 1,000 sources, over 142 hosts of 1 to
 // 150 addresses on loopback addresses of their own, with the mix a search meets out there.
 // Two floors, from what a probe by itself waits at each address: without a cap, the run's
@@ -48,6 +52,7 @@
 #include "support/demo_streams.h"
 #include "support/read_file.h"
 #include "support/search_site.h"
+#include "support/test_servers.h"
 #include "text/code_page.h"
 
 using namespace strevo;
@@ -536,6 +541,86 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
     return all_passed;
 }
 
+// ---- Silent hosts
+
+struct SilentSet {
+    const char* name;
+    int sources;
+    int hosts;
+};
+constexpr SilentSet silent_sets[] = {{"silent40", 40, 20}, {"silent200", 200, 20}};
+
+// Every host silent, its addresses plain streams (a 10-s wait each), listed host after host
+// in turn.
+bench::KitPlan silent_plan(const SilentSet& set) {
+    bench::KitPlan plan;
+    for (int h = 0; h < set.hosts; ++h)
+        plan.hosts.push_back({.ip = "127.2.0." + std::to_string(h + 1), .kind = bench::HostKind::silent});
+    for (int i = 0; i < set.sources; ++i) {
+        plan.streams.push_back(
+            {.host = i % set.hosts, .path = "/silent/" + std::to_string(i) + ".ts", .kind = bench::StreamKind::plain});
+        plan.sources.push_back({"S" + std::to_string(i), i, "2026-12-01", ""});
+    }
+    return plan;
+}
+
+bool measure_silent_sets(const std::vector<SilentSet>& sets, const fs::path& dir) {
+    std::printf(
+        "\nSilent hosts, many at once (%d at once, %d open at most, from %d to one host and port).\n"
+        "Floor: one silent wait (%.0f s) + %.0f s before the pages + 1 ms a page and an entry.\n\n",
+        TransferLimits{}.at_once, TransferLimits{}.open_at_most, TransferLimits{}.per_host_start,
+        silent_other_wait.count(), page_count_wait.count());
+    std::printf("%-10s %7s %5s %12s %9s %6s %11s\n", "set", "sources", "hosts", "many at once", "floor", "ratio",
+                "peak memory");
+    bool all_finished = true;
+    for (const SilentSet& set : sets) {
+        const bench::KitPlan plan = silent_plan(set);
+        bench::StreamKit kit;
+        if (!kit.start(plan)) {
+            std::fprintf(stderr, "the silent hosts cannot start\n");
+            return false;
+        }
+        const test::SearchSite site(site_results(plan, kit, set.sources));
+        const int pages = (set.sources + results_per_page - 1) / results_per_page;
+        std::fprintf(stderr, "measuring %s many at once (%d sources)...\n", set.name, set.sources);
+        const Measurement many = measure(site.base(), set.name, pages, false, dir / set.name);
+        const Seconds floor = silent_other_wait + fixed_waits(set.sources);
+        std::printf("%-10s %7d %5d %12s %9s %6s %11s\n", set.name, set.sources, set.hosts,
+                    fixed(many.run.seconds, " s").c_str(), fixed(floor.count(), " s").c_str(),
+                    fixed(many.run.seconds / floor.count()).c_str(), mib(many.run.peak_mib).c_str());
+        all_finished = all_finished && many.run.completed;
+    }
+    return all_finished;
+}
+
+// ---- Hostile playlists
+
+// 200 playlist addresses, each "#EXTM3U" and then a mebibyte of blank lines, probed and
+// measured many at once: what reading them costs the run's memory, beside an ordinary run's.
+bool measure_hostile_playlists(const fs::path& dir) {
+    constexpr int sources = 200;
+    test::HttpFixture server;
+    server.server().new_task_queue = [] { return new httplib::ThreadPool(sources); };
+    const std::string body = "#EXTM3U\n" + std::string(size_t{1} << 20, '\n');
+    server.server().Get(R"(/hostile/\d+\.m3u8)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/vnd.apple.mpegurl");
+    });
+    server.start();
+    std::vector<test::SiteResult> results;
+    for (int i = 0; i < sources; ++i)
+        results.push_back({"H" + std::to_string(i), server.base() + "/hostile/" + std::to_string(i) + ".m3u8"});
+    const test::SearchSite site(results);
+    const int pages = (sources + results_per_page - 1) / results_per_page;
+    std::fprintf(stderr, "measuring hostile-playlists many at once with the media step (%d sources)...\n", sources);
+    const Measurement many = measure(site.base(), "hostile", pages, false, dir / "hostile-playlists", true);
+    std::printf("\nHostile playlists: %d playlists of a mebibyte of blank lines, probed and measured many at once.\n\n",
+                sources);
+    std::printf("%-18s %7s %12s %11s %10s\n", "set", "sources", "many at once", "peak memory", "read");
+    std::printf("%-18s %7d %12s %11s %10s\n", "hostile-playlists", sources, fixed(many.run.seconds, " s").c_str(),
+                mib(many.run.peak_mib).c_str(), mib(many.run.read_mib).c_str());
+    return many.run.completed;
+}
+
 // ---- The command line
 
 // ---- What the media step costs
@@ -597,7 +682,9 @@ const char* const usage =
     "usage: strevo-measure-run [SET...] [--no-reference] [--reference-cache DIR] | --help\n"
     "  SET  the demo site's spread, silent-host, relay (all three when no SET is named);\n"
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
-    "       or kit for all three; media: the media step's cost on spread and kit1000\n"
+    "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
+    "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once;\n"
+    "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
     "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
@@ -607,8 +694,10 @@ const char* const usage =
 struct Choice {
     std::vector<std::pair<demo::BenchmarkSet, const char*>> demo_sets;
     std::vector<KitSet> kit_sets;
+    std::vector<SilentSet> silent_sets;
     ReferenceChoice reference;
     bool media = false;
+    bool hostile_playlists = false;
 };
 
 std::optional<Choice> chosen(int argc, char** argv) {
@@ -626,18 +715,23 @@ std::optional<Choice> chosen(int argc, char** argv) {
             choice.reference.cache = argv[++i];
         } else if (arg == "media") {
             choice.media = true;
+        } else if (arg == "hostile-playlists") {
+            choice.hostile_playlists = true;
         } else if (arg == "kit") {
             for (const KitSet& set : kit_sets) named.insert(set.name);
         } else {
             named.insert(arg);
         }
     }
-    const bool none_named = named.empty() && !choice.media;
+    const bool none_named = named.empty() && !choice.media && !choice.hostile_playlists;
     for (const auto& set : demo_sets) {
         if (none_named || named.erase(set.second) > 0) choice.demo_sets.push_back(set);
     }
     for (const KitSet& set : kit_sets) {
         if (named.erase(set.name) > 0) choice.kit_sets.push_back(set);
+    }
+    for (const SilentSet& set : silent_sets) {
+        if (named.erase(set.name) > 0) choice.silent_sets.push_back(set);
     }
     if (!named.empty()) return std::nullopt;  // a name that is no set
     return choice;
@@ -662,6 +756,8 @@ int main(int argc, char** argv) {
     if (!choice->demo_sets.empty()) all_passed = measure_demo_sets(choice->demo_sets, dir);
     if (!choice->kit_sets.empty())
         all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
+    if (!choice->silent_sets.empty()) all_passed = measure_silent_sets(choice->silent_sets, dir) && all_passed;
+    if (choice->hostile_playlists) all_passed = measure_hostile_playlists(dir) && all_passed;
     if (choice->media) all_passed = measure_media_cost(dir) && all_passed;
     fs::remove_all(dir);
     return all_passed ? 0 : 1;

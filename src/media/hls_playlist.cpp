@@ -14,19 +14,6 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The lines of the text, LF or CR LF, each without its blanks at both ends.
-std::vector<std::string_view> playlist_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(trim_blanks(line));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return lines;
-}
-
 // The value of one attribute of an attribute list (NAME=VALUE,...), without its quotes; a
 // quoted string runs to its closing quote, commas and all.
 std::optional<std::string_view> attribute(std::string_view list, std::string_view wanted) {
@@ -117,47 +104,80 @@ bool playlist_start_known(std::string_view body) {
     return first_filled_line(body).ended || body.find('\0') != std::string_view::npos || body.size() > playlist_cap;
 }
 
-HlsPlaylist read_hls_playlist(std::string_view text) {
-    HlsPlaylist playlist;
-    if (!starts_as_playlist(text)) return playlist;
-    playlist.is_playlist = true;
-    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    const auto lines = playlist_lines(text);
-    std::size_t first = 0;
-    while (lines[first].empty()) ++first;
+void HlsPlaylistReader::feed(std::string_view bytes) {
+    if (ended_) return;
+    if (const auto zero = bytes.find('\0'); zero != std::string_view::npos) {
+        feed(bytes.substr(0, zero));
+        ended_ = true;
+        return;
+    }
+    while (!bytes.empty()) {
+        const auto end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (line_.size() + piece.size() > longest_line) {
+            line_too_long_ = true;
+            line_.clear();
+        } else if (!line_too_long_) {
+            line_.append(piece);
+        }
+        if (end == std::string_view::npos) return;
+        if (!line_too_long_) take_line(line_);
+        line_.clear();
+        line_too_long_ = false;
+        bytes.remove_prefix(end + 1);
+    }
+}
 
-    // What the next URI line is: a variant's, a segment's, or (for none) no one's.
-    enum class Announced { none, variant, segment } announced = Announced::none;
-    HlsVariant variant;
+HlsPlaylist HlsPlaylistReader::finish() {
+    if (!line_.empty() && !line_too_long_) take_line(line_);
+    line_.clear();
+    if (!playlist_.is_playlist) return {};
+    return std::move(playlist_);
+}
+
+void HlsPlaylistReader::take_line(std::string_view line) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (lines_taken_++ == 0 && line.starts_with(bom)) line.remove_prefix(bom.size());
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = trim_blanks(line);
+    if (line.empty()) return;
+    if (!started_) {
+        started_ = true;
+        playlist_.is_playlist = starts_playlist(line);
+        return;
+    }
+    if (!playlist_.is_playlist) return;
+
     constexpr std::string_view map_tag = "#EXT-X-MAP:";
     constexpr std::string_view key_tag = "#EXT-X-KEY:";
-    bool key_encrypts_whole = false;
-    for (std::size_t i = first + 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (line.empty()) continue;
-        if (line.starts_with("#EXT-X-STREAM-INF")) {
-            announced = Announced::variant;
-            const auto colon = line.find(':');
-            variant = variant_of(colon == std::string_view::npos ? "" : line.substr(colon + 1));
-        } else if (line.starts_with("#EXTINF:")) {
-            announced = Announced::segment;
-        } else if (line.starts_with(map_tag)) {
-            const auto uri = attribute(line.substr(map_tag.size()), "URI");
-            if (!playlist.map_uri && uri && !uri->empty() && is_uri(*uri)) playlist.map_uri = *uri;
-        } else if (line.starts_with(key_tag)) {
-            key_encrypts_whole = attribute(line.substr(key_tag.size()), "METHOD") == "AES-128";
-        } else if (!line.starts_with('#')) {
-            if (announced == Announced::variant && is_uri(line)) {
-                variant.uri = line;
-                playlist.variants.push_back(std::move(variant));
-            } else if (announced == Announced::segment && is_uri(line)) {
-                playlist.segments.emplace_back(line);
-                playlist.segments_encrypted = key_encrypts_whole;
-            }
-            announced = Announced::none;
+    if (line.starts_with("#EXT-X-STREAM-INF")) {
+        announced_ = Announced::variant;
+        const auto colon = line.find(':');
+        variant_ = variant_of(colon == std::string_view::npos ? "" : line.substr(colon + 1));
+    } else if (line.starts_with("#EXTINF:")) {
+        announced_ = Announced::segment;
+    } else if (line.starts_with(map_tag)) {
+        const auto uri = attribute(line.substr(map_tag.size()), "URI");
+        if (!playlist_.map_uri && uri && !uri->empty() && is_uri(*uri)) playlist_.map_uri = *uri;
+    } else if (line.starts_with(key_tag)) {
+        key_encrypts_whole_ = attribute(line.substr(key_tag.size()), "METHOD") == "AES-128";
+    } else if (!line.starts_with('#')) {
+        if (announced_ == Announced::variant && is_uri(line)) {
+            variant_.uri = line;
+            playlist_.variants.push_back(std::move(variant_));
+            variant_ = {};
+        } else if (announced_ == Announced::segment && is_uri(line)) {
+            playlist_.segments.emplace_back(line);
+            playlist_.segments_encrypted = key_encrypts_whole_;
         }
+        announced_ = Announced::none;
     }
-    return playlist;
+}
+
+HlsPlaylist read_hls_playlist(std::string_view text) {
+    HlsPlaylistReader reader;
+    reader.feed(text);
+    return reader.finish();
 }
 
 const HlsVariant* best_variant(const HlsPlaylist& playlist) {

@@ -49,6 +49,35 @@ bool starts_as_playlist(std::string_view text);
 // has ended, or a zero byte or more than the cap came (a playlist holds neither).
 bool playlist_start_known(std::string_view body);
 
+// Reads a playlist as its bytes arrive, in one pass: what it keeps is the playlist read so far
+// and the line under way, never the text, so blank lines and comments cost nothing however
+// many there are. A line longer than longest_line holds nothing the reader wants and is passed
+// over. A zero byte ends the text.
+class HlsPlaylistReader {
+  public:
+    static constexpr std::size_t longest_line = 64 << 10;
+
+    void feed(std::string_view bytes);
+    // The text ended: its last line, if it had no line end, is read too.
+    HlsPlaylist finish();
+    // Whether a zero byte ended the text: nothing after it is read.
+    bool ended() const { return ended_; }
+
+  private:
+    void take_line(std::string_view line);
+
+    HlsPlaylist playlist_;
+    std::string line_;  // the line under way, up to longest_line bytes
+    bool line_too_long_ = false;
+    bool started_ = false;  // a line that is not blank came (a BOM first passed over)
+    bool ended_ = false;
+    std::size_t lines_taken_ = 0;
+    // What the next URI line is: a variant's, a segment's, or (for none) no one's.
+    enum class Announced { none, variant, segment } announced_ = Announced::none;
+    HlsVariant variant_;
+    bool key_encrypts_whole_ = false;
+};
+
 // LF or CR LF lines; comments, unknown tags and URIs that no tag announced are passed over.
 HlsPlaylist read_hls_playlist(std::string_view text);
 

@@ -123,6 +123,9 @@ struct TransferResult {
     Bytes body;
     std::string header_block;  // of the last response: status line, header lines, empty line
     long status = 0;           // of the last response; 0 when no status line arrived
+    // The address that gave the last response, after every redirect: what the answer's own
+    // relative references are relative to. Empty when the transfer never started.
+    std::string answered_url;
     bool connected = false;    // the host accepted the connection (and its TLS handshake)
     bool shared_host = false;  // other transfers to its host and port ran meanwhile
     // It failed with a sign that its host had no room for it while others were under way

@@ -248,6 +248,7 @@ void TransferEngine::settle() {
     now_ = clock_.now();
     start_queued();
     deliver_finished();
+    tell_room_freed();
     arm_timer();
 }
 
@@ -309,6 +310,7 @@ void TransferEngine::pass(const std::function<void()>& drive, Limits limits) {
     start_queued();
     in_pass_ = false;
     deliver_finished();
+    tell_room_freed();
     arm_timer();
 }
 
@@ -343,6 +345,7 @@ void TransferEngine::move_to(Job& job, TransferState next) {
         policy_.dequeued(job.host, alone);
     }
     active_ += (is_active(next) ? 1 : 0) - (is_active(was) ? 1 : 0);
+    if ((is_active(was) && !is_active(next)) || (is_running(was) && !is_running(next))) room_freed_ = true;
     job.state = next;
     if (next == TransferState::done && job.on_done) to_deliver_.push_back(job.id);
 }
@@ -435,7 +438,13 @@ void TransferEngine::finish(Job& job, CURLcode code) {
     TransferResult& result = job.result;
     result.ended_by = job.ending;
     result.code = job.ending == EngineEnd::none ? code : CURLE_OK;
-    if (job.transfer.handle) curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    if (job.transfer.handle) {
+        curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+        const char* answered = nullptr;
+        if (is_running(job.state) &&
+            curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_EFFECTIVE_URL, &answered) == CURLE_OK && answered)
+            result.answered_url = answered;
+    }
     if (is_running(job.state)) {
         result.took = duration_cast<milliseconds>(now_ - job.started);
         if (result.body_bytes > 0) {
@@ -457,6 +466,19 @@ void TransferEngine::deliver_finished() {
         jobs_.erase(found);
         on_done(std::move(result));
     }
+}
+
+// A call that starts transfers may free places again (one that fails at once): the calls
+// repeat until a call leaves no place freed, never from inside each other.
+void TransferEngine::tell_room_freed() {
+    if (telling_room_) return;
+    telling_room_ = true;
+    while (room_freed_ && on_room_ && has_room()) {
+        room_freed_ = false;
+        const std::function<void()> call = on_room_;
+        call();
+    }
+    telling_room_ = false;
 }
 
 TimePoint TransferEngine::next_due(const Job& job) const {

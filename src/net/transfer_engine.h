@@ -69,6 +69,10 @@ class TransferEngine : public LoopClient {
     // The clock the engine reads its time limits on.
     const Clock& clock() const { return clock_; }
     TransferState state(Id id) const;
+    // Called once a pass that freed a place (a transfer ended, was cancelled, or started
+    // waiting) is over and there is room, so whoever fills the places does so at once; it may
+    // start transfers. One listener; an empty call stops the calls.
+    void on_room(std::function<void()> call) { on_room_ = std::move(call); }
     // Body bytes the transfer has received so far.
     std::uint64_t body_bytes(Id id) const;
 
@@ -94,6 +98,7 @@ class TransferEngine : public LoopClient {
     void keep_time_limits();
     void finish(Job& job, CURLcode code);
     void deliver_finished();
+    void tell_room_freed();
     void arm_timer();
     TimePoint next_due(const Job& job) const;
 
@@ -119,6 +124,9 @@ class TransferEngine : public LoopClient {
     TimePoint now_{};               // the clock, read once at the start of a pass
     TimePoint curl_due_ = TimePoint::max();  // when libcurl wants its timeout, on the loop's clock
     bool in_pass_ = false;
+    std::function<void()> on_room_;
+    bool room_freed_ = false;  // since on_room_ was last called
+    bool telling_room_ = false;
 };
 
 // Every byte of every answer (header and body) that the engines of this process have

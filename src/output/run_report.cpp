@@ -98,6 +98,7 @@ std::string probe_failure_text(const ProbeVerdict& verdict) {
         case ProbeFailure::not_playlist: return "不是播放列表";
         case ProbeFailure::unsupported_scheme: return "不支持的协议";
         case ProbeFailure::closed: return "连接被关闭，没有回答";
+        case ProbeFailure::cut_short: return "回答不完整";
         case ProbeFailure::too_many_redirects: return "重定向过多";
         case ProbeFailure::too_slow: return "回答太慢";
         case ProbeFailure::too_large: return "回答过大";

@@ -1,6 +1,7 @@
 #include "run/probe_ahead.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "seams/event_loop.h"
 
@@ -20,10 +21,14 @@ ProbeAhead::ProbeAhead(TransferEngine& engine, const std::vector<FoundSource>& s
         previous_[static_cast<size_t>(j)] = last;
         last = j;
     }
+    engine_.on_room([this] { fill(); });
 }
+
+ProbeAhead::~ProbeAhead() { engine_.on_room({}); }
 
 ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
     family_ = family;
+    checking_ = true;
     if (!probes_.contains(i)) start(i);
     fill();
     wait_until([&] { return probes_.at(i).verdict.has_value(); });
@@ -31,11 +36,23 @@ ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
 }
 
 void ProbeAhead::walked_past(int i) {
-    probes_.erase(i);
+    drop([&] { probes_.erase(i); });
     walked_ = i;
 }
 
-void ProbeAhead::checking_stopped() { probes_.clear(); }
+void ProbeAhead::checking_stopped() {
+    checking_ = false;
+    drop([&] { probes_.clear(); });
+}
+
+// A probe dropped under way frees its place, and the engine says so at once: the probes are
+// not filled in while the map is being changed, nor before the walk has kept what it decided
+// (a repeat of an address it keeps is never probed); its next verdict() fills them.
+void ProbeAhead::drop(const std::function<void()>& erase) {
+    const bool was_filling = std::exchange(filling_, true);
+    erase();
+    filling_ = was_filling;
+}
 
 int ProbeAhead::settled_ahead() const {
     int settled = 0;
@@ -46,7 +63,7 @@ int ProbeAhead::settled_ahead() const {
 // Starts what the engine has room for, in entry order: an entry whose host is full is
 // passed over for the ones after it, and taken up again once its host has room.
 void ProbeAhead::fill() {
-    if (filling_) return;  // a verdict that comes while probes start: this fill goes on
+    if (filling_ || !checking_) return;  // a verdict that comes while probes start: this fill goes on
     filling_ = true;
     for (int j = walked_ + 1; j <= entries() && engine_.has_room(); ++j) {
         if (may_start(j) && engine_.has_room_for(source(j).host_and_port)) start(j);

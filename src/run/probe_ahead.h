@@ -34,11 +34,15 @@ class ProbeAhead {
     // follows the stream to its media too.
     ProbeAhead(TransferEngine& engine, const std::vector<FoundSource>& sources, const KeptSources& kept,
                const ProbeLimits& limits, bool measure);
+    ~ProbeAhead();
+    ProbeAhead(const ProbeAhead&) = delete;
+    ProbeAhead& operator=(const ProbeAhead&) = delete;
 
     // The walk is at entry i and wants its verdict, with the address family as the walk
     // last read it: starts entry i's probe if it is not under way, and the probes of the
     // entries after it that will need one as far as anyone can tell now, as far as the
-    // engine has room. Then waits for entry i's verdict.
+    // engine has room. Then waits for entry i's verdict. Meanwhile every place that frees up
+    // (a probe ends, or its transfer starts waiting, or moves on to its media) is filled at once.
     ProbeVerdict verdict(int i, FamilyRule family);
     // The walk has decided entry i: an early probe of it that was not taken is dropped.
     void walked_past(int i);
@@ -60,6 +64,7 @@ class ProbeAhead {
         TimePoint started{};
     };
     void fill();
+    void drop(const std::function<void()>& erase);
     bool may_start(int j) const;
     bool is_candidate(int j) const;
     const FoundSource& source(int j) const { return sources_[static_cast<size_t>(j - 1)]; }
@@ -75,6 +80,7 @@ class ProbeAhead {
     std::vector<int> previous_;  // previous_[j]: the last entry before j with the same address, or 0
     int walked_ = 0;                  // every entry up to this one has been decided
     bool filling_ = false;
+    bool checking_ = true;  // off from checking_stopped() to the walk's next verdict()
     std::function<void()> on_settled_;
     std::chrono::milliseconds waited_{0};  // by the probes that have ended
     int ended_ = 0;

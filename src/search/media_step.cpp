@@ -1,10 +1,10 @@
 #include "search/media_step.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "media/hls_playlist.h"
 #include "net/url.h"
-#include "text/code_page.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -15,10 +15,15 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 
-// The playlists on the way to the media are bounded like a HEAD check.
-Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits) {
+// The playlists on the way to the media are bounded like a HEAD check, and read as they
+// arrive: only what the reader keeps of them stays, never the text.
+Transfer playlist_fetch(const std::string& url, const ProbeLimits& limits, HlsPlaylistReader& reader) {
     Transfer transfer = new_probe_transfer(url, "http,https", limits);
-    transfer.body_complete = [](std::string_view body) { return body.size() > playlist_cap; };
+    transfer.consume = [&reader, fed = size_t{0}](std::string_view chunk) mutable {
+        reader.feed(chunk);
+        fed += chunk.size();
+        return fed > playlist_cap || reader.ended();
+    };
     return transfer;
 }
 
@@ -62,16 +67,19 @@ Transfer MediaStep::with_known_host(Transfer transfer) const {
 
 void MediaStep::end(MediaOutcome outcome) {
     reader_ = MediaReader();  // its buffers are not kept while the walk has yet to come here
+    playlist_reader_ = HlsPlaylistReader();
     const OnDone on_done = std::move(on_done_);
     on_done(outcome);
 }
 
 void MediaStep::fetch_playlist(std::string url, bool from_master, Stated stated) {
-    transfer_.send([this, url] { return with_known_host(playlist_fetch(url, limits_)); },
-                   [](const TransferResult& result) { return answer_failure(result).has_value(); },
-                   [this, url, from_master, stated](TransferResult result) {
-                       take_playlist(url, result, from_master, stated);
-                   });
+    transfer_.send(
+        [this, url] {
+            playlist_reader_ = HlsPlaylistReader();  // a try again reads afresh
+            return with_known_host(playlist_fetch(url, limits_, playlist_reader_));
+        },
+        [](const TransferResult& result) { return answer_failure(result).has_value(); },
+        [this, url, from_master, stated](TransferResult result) { take_playlist(url, result, from_master, stated); });
 }
 
 // A master playlist leads to its best variant's media playlist, once; a media playlist to
@@ -81,15 +89,18 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     if (const std::optional<ProbeFailure> failure = answer_failure(result)) {
         return end({.failure = *failure, .status = result.status});
     }
-    const HlsPlaylist playlist = read_hls_playlist(as_text(result.body));
+    // A playlist's references are relative to where it was found: the address that answered,
+    // after any redirect (a CDN that sends the request on to its edge).
+    const std::string& base = result.answered_url.empty() ? url : result.answered_url;
+    const HlsPlaylist playlist = std::exchange(playlist_reader_, HlsPlaylistReader()).finish();
     if (!playlist.is_playlist) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     if (const HlsVariant* variant = best_variant(playlist); variant != nullptr && !from_master) {
-        const std::optional<std::string> next = resolve_reference(url, variant->uri);
+        const std::optional<std::string> next = resolve_reference(base, variant->uri);
         if (!next) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
         return fetch_playlist(*next, true, {.bandwidth = variant->bandwidth, .resolution = variant->resolution});
     }
     const std::optional<std::string> segment = live_edge_segment(playlist);
-    const std::optional<std::string> media = segment ? resolve_reference(url, *segment) : std::nullopt;
+    const std::optional<std::string> media = segment ? resolve_reference(base, *segment) : std::nullopt;
     if (!media) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     Stated of_media = stated;
     of_media.encrypted = playlist.segments_encrypted;
@@ -116,7 +127,12 @@ MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& 
     if (const std::optional<ProbeFailure> failure = answer_failure(result)) {
         return {.failure = *failure, .status = result.status};
     }
+    // A read that ran out of time before its bytes could tell what they are came too slowly
+    // to be anything a player keeps up with: a trickle, not something other than media.
+    const bool too_few_in_time =
+        reader_.kind() == MediaKind::undecided && result.ended_by == EngineEnd::on_purpose;
     reader_.finish();
+    if (too_few_in_time && !stated.encrypted) return {.failure = ProbeFailure::below_bitrate, .status = result.status};
     // Encrypted segments are judged by their answer and their speed alone: what they hold
     // is known only to a player with the key.
     const bool recognised = reader_.kind() != MediaKind::not_media && reader_.kind() != MediaKind::undecided;

@@ -3,7 +3,8 @@
 //
 // HLS (an address with ".m3u"): a master playlist leads to its best variant (highest
 // BANDWIDTH, then RESOLUTION), whose media playlist is fetched; the segment third from the
-// end (the first of fewer) is read. Relative URIs resolve against the playlist's address.
+// end (the first of fewer) is read. Relative URIs resolve against the address that answered
+// with the playlist, after any redirect.
 // Anything else: the stream itself is read. At most the limits' media bytes are read, for at
 // most their media time from the first byte. The media must be MPEG-TS, FLV, fragmented MP4 or
 // AAC; it plays if it came at least as fast as it plays: the variant's BANDWIDTH (bits a
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/hls_playlist.h"
 #include "media/media_reader.h"
 #include "net/probe_transfer.h"
 #include "search/check_transfer.h"
@@ -63,6 +65,7 @@ class MediaStep {
     ProbeLimits limits_;
     CheckTransfer transfer_;
     MediaReader reader_;
+    HlsPlaylistReader playlist_reader_;  // of the playlist under way
     OnDone on_done_;
 };
 

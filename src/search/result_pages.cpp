@@ -1,5 +1,6 @@
 #include "search/result_pages.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/code_page.h"
@@ -23,8 +24,17 @@ int page_count(int total) {
     return static_cast<int>(static_cast<double>(static_cast<int>(pages)) + 1.0);
 }
 
+// The text conversions end at a zero byte; one in a page (a stray byte in a channel's name)
+// would hide every result after it. It becomes the substitute control character instead, a
+// control character in its field like any other.
 void append_page(std::string& page_text, std::string_view body) {
-    page_text += utf8_page_to_text(as_text(body));
+    if (body.find('\0') == std::string_view::npos) {
+        page_text += utf8_page_to_text(body);
+    } else {
+        std::string whole(body);
+        std::replace(whole.begin(), whole.end(), '\0', substitute_character);
+        page_text += utf8_page_to_text(whole);
+    }
     page_text += "\r\n";
 }
 

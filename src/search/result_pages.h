@@ -21,8 +21,11 @@ int read_total(std::string_view first_page_text);
 // page too few would lose results.
 int page_count(int total);
 
-// Appends a fetched page (bytes up to the first zero byte, UTF-8) to the page text as a
-// code-page-936 text, followed by CR LF.
+// A zero byte in a page stands in the page text as this control character (SUB).
+inline constexpr char substitute_character = '\x1A';
+
+// Appends a fetched page (UTF-8, every byte of it; a zero byte becomes the substitute
+// character) to the page text as a code-page-936 text, followed by CR LF.
 void append_page(std::string& page_text, std::string_view body);
 
 }  // namespace strevo

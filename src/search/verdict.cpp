@@ -11,8 +11,8 @@ ProbeFailure probe_failure_of(TransferFailure failure) {
         case TransferFailure::timed_out: return ProbeFailure::timed_out;
         case TransferFailure::unresolved: return ProbeFailure::unresolved;
         case TransferFailure::tls: return ProbeFailure::tls;
-        case TransferFailure::closed:
-        case TransferFailure::cut_short: return ProbeFailure::closed;
+        case TransferFailure::closed: return ProbeFailure::closed;
+        case TransferFailure::cut_short: return ProbeFailure::cut_short;
         case TransferFailure::too_many_redirects: return ProbeFailure::too_many_redirects;
         case TransferFailure::too_slow: return ProbeFailure::too_slow;
         case TransferFailure::too_large:

@@ -29,6 +29,7 @@ enum class ProbeFailure {
     not_media,      // what came is not MPEG-TS, FLV, fragmented MP4 or AAC
     below_bitrate,  // the media came slower than it plays
     other,
+    cut_short,  // the answer ended before the length it announced
 };
 
 // What a transfer's failure means for a check.
@@ -51,7 +52,7 @@ struct ProbeVerdict {
     bool alive = false;
     ProbeFailure failure = ProbeFailure::none;
     long status = 0;                    // the deciding answer's status, 0 without one
-    std::chrono::milliseconds took{0};  // of the probe's transfer
+    std::chrono::milliseconds took{0};  // of the probe's transfer and, when there is one, the media step
     std::optional<MediaMeasure> media;  // when the media step read media
 };
 

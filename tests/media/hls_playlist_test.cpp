@@ -166,3 +166,32 @@ TEST(HlsPlaylist, TheLiveEdgeSegmentIsTheThirdFromTheEndOrTheFirst) {
 
 }  // namespace
 }  // namespace strevo
+
+namespace strevo {
+namespace {
+
+// Read as it arrives: any chunking gives what the whole text gives; a line too long to be
+// anything wanted is passed over without being kept, and a zero byte ends the text.
+TEST(HlsPlaylistReader, ReadsInOnePassWhateverTheChunks) {
+    const std::string text = "\xEF\xBB\xBF\r\n\n#EXTM3U\r\n" + std::string(100'000, '\n') +
+                             "#EXTINF:2,\r\n" + std::string(HlsPlaylistReader::longest_line + 1, 'x') +
+                             "\n#EXTINF:2,\na.ts\n#EXTINF:2,\nb.ts\n#EXTINF:2,\nc.ts";
+    const HlsPlaylist whole = read_hls_playlist(text);
+    ASSERT_TRUE(whole.is_playlist);
+    EXPECT_EQ(whole.segments, (std::vector<std::string>{"a.ts", "b.ts", "c.ts"}));
+    for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}}) {
+        HlsPlaylistReader reader;
+        for (size_t at = 0; at < text.size(); at += chunk) reader.feed(std::string_view(text).substr(at, chunk));
+        const HlsPlaylist read = reader.finish();
+        EXPECT_TRUE(read.is_playlist) << chunk;
+        EXPECT_EQ(read.segments, whole.segments) << chunk;
+    }
+
+    HlsPlaylistReader cut;
+    cut.feed(std::string("#EXTM3U\n#EXTINF:2,\na.ts\n#EXTINF:2,\nb\0.ts\n#EXTINF:2,\nc.ts\n", 46));
+    EXPECT_TRUE(cut.ended());
+    EXPECT_EQ(cut.finish().segments, (std::vector<std::string>{"a.ts", "b"}));  // the text ends at the zero
+}
+
+}  // namespace
+}  // namespace strevo

@@ -43,6 +43,7 @@ TEST(ReportFile, NamesEveryReasonAProbeGives) {
         {ProbeFailure::not_playlist, 200, "不是播放列表"},
         {ProbeFailure::unsupported_scheme, 0, "不支持的协议"},
         {ProbeFailure::closed, 0, "连接被关闭，没有回答"},
+        {ProbeFailure::cut_short, 200, "回答不完整"},
         {ProbeFailure::too_many_redirects, 301, "重定向过多"},
         {ProbeFailure::too_slow, 200, "回答太慢"},
         {ProbeFailure::too_large, 200, "回答过大"},

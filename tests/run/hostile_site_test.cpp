@@ -171,5 +171,22 @@ TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
     }
 }
 
+// A zero byte in the second result's name is a control character in that name: the results
+// after it are all there, and the page's own count agrees with them.
+TEST_F(HostileSite, AZeroByteInANameHidesNoResultAfterIt) {
+    const std::string page = "About 3 results\n" + test::result_markup({"A", "http://127.0.0.1:9/1"}) +
+                             test::result_markup({std::string("B\0x", 3), "http://127.0.0.1:9/2"}) +
+                             test::result_markup({"C", "http://127.0.0.1:9/3"});
+    test::RawServer site([&](const std::string&) { return test::http_response(200, page); });
+    view.check = false;
+    EXPECT_EQ(run_search(view, options("http://127.0.0.1:" + std::to_string(site.port()))), RunOutcome::files_written);
+    const std::string report = read("报告_CCTV_未检测.csv");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1 + 3) << report;
+    const std::string list = read("TXT直播源_CCTV_未检测.txt");
+    EXPECT_THAT(list, testing::HasSubstr("A,http://127.0.0.1:9/1"));
+    EXPECT_THAT(list, testing::HasSubstr("C,http://127.0.0.1:9/3"));
+    EXPECT_TRUE(view.messages.empty());
+}
+
 }  // namespace
 }  // namespace strevo

@@ -189,5 +189,38 @@ TEST(ProbesAheadTimeLeft, FollowsTheEnginesClock) {
     }
 }
 
+// Forty addresses on twenty ports that take the connection and never answer: each gives its
+// place up once it has waited a second, and the place goes to the next at once, so every one
+// is asked before the first of them runs out of time, and the run waits for them about once,
+// not in rounds of the limit in all.
+TEST_F(ProbesAhead, SilentAddressesAreAllAskedBeforeTheFirstRunsOutOfTime) {
+    std::vector<std::unique_ptr<test::RawServer>> silent;
+    for (int port = 0; port < 20; ++port)
+        silent.push_back(std::make_unique<test::RawServer>([](const std::string&) { return std::nullopt; }));
+    std::vector<test::SiteResult> results;
+    for (int i = 0; i < 40; ++i)
+        results.push_back({"S" + std::to_string(i), silent[static_cast<size_t>(i % 20)]->url("/s/" + std::to_string(i))});
+    const auto asked = [&] {
+        size_t requests = 0;
+        for (const auto& server : silent) requests += server->requests().size();
+        return requests;
+    };
+    RunOptions run_options = options("");
+    run_options.probes.connect = std::chrono::milliseconds(2'500);
+    run_options.probes.whole = std::chrono::milliseconds(2'500);
+    ASSERT_GT(run_options.limits.open_at_most, 40);
+    ASSERT_LT(run_options.limits.at_once, 40);
+    std::optional<size_t> asked_at_first_verdict;
+    test::FakeView view;
+    view.on_status = [&](const std::string& status) {
+        if (status.starts_with(gbk("正在检测有效性并提取第 2 个"))) asked_at_first_verdict = asked();
+    };
+    const Outcome outcome = run(view, results, run_options);
+    ASSERT_TRUE(asked_at_first_verdict.has_value());
+    EXPECT_EQ(*asked_at_first_verdict, 40u);
+    EXPECT_EQ(asked(), 40u);  // none asked twice
+    EXPECT_EQ(outcome.list, "");
+}
+
 }  // namespace
 }  // namespace strevo

@@ -33,8 +33,8 @@ TEST(ResultPages, PageTextJoinsConvertedPagesWithCrLf) {
     std::string page_text;
     append_page(page_text, "\xE5\x8D\xAB\xE8\xA7\x86");
     append_page(page_text, "");  // a failed request adds only its line end
-    append_page(page_text, std::string("b\0junk", 6));
-    EXPECT_EQ(page_text, gbk("卫视") + "\r\n\r\nb\r\n");
+    append_page(page_text, std::string("b\0junk", 6));  // a zero byte hides nothing after it
+    EXPECT_EQ(page_text, gbk("卫视") + "\r\n\r\nb\x1Ajunk\r\n");
 }
 
 // One result in the site's markup; an empty resolution leaves its piece out.
