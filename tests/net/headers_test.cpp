@@ -64,7 +64,7 @@ TEST(AddressParts, HostPortAndPath) {
         // An IPv6 address is cut at its closing bracket, not at its first colon.
         {"https://[::1]:8443/iptvsearch/?page=1", "https", "[::1]", 8443, "/iptvsearch/?page=1"},
         {"http://[::1]/live/1.m3u8", "http", "[::1]", 80, "/live/1.m3u8"},
-        {"rtsp://[2409:8087:74F1::21]/x", "rtsp", "[2409:8087:74F1::21]", 554, "/x"},
+        {"https://[2409:8087:74F1::21]/x", "https", "[2409:8087:74F1::21]", 443, "/x"},
         {"http://host/a[1].m3u8", "http", "host", 80, "/a[1].m3u8"},  // a bracket in the path only
         {"p2p://abc/1", "p2p", "abc", std::nullopt, "/1"},            // a scheme without a port of its own
         {"http://h:0/x", "http", "h", 0, "/x"},

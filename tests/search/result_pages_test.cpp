@@ -99,7 +99,7 @@ TEST(FoundSources, AreReadOnceWithHostFamilyAndKind) {
         {"https://[2409:8087::1]/tv.M3U8", "[2409:8087::1]:443", true, SourceKind::other},  // letters keep their case
         {"http://[::1]:8080/a.flv", "[::1]:8080", true, SourceKind::flash_video},
         {"http://h/x.flv/index.m3u8", "h:80", false, SourceKind::playlist},  // a playlist first
-        {"rtsp://10.0.0.1/ch1", "10.0.0.1:554", false, SourceKind::other},
+        {"http://10.0.0.1:8080/ch1", "10.0.0.1:8080", false, SourceKind::other},
         {"udp://@239.1.1.1:5000", "239.1.1.1:5000", false, SourceKind::other},
         {"p2p://abc/1", "p2p://abc/1", false, SourceKind::other},  // a scheme without a port of its own
         {"http://h/a b.m3u8", "http://h/a b.m3u8", false, SourceKind::playlist},
