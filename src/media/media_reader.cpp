@@ -34,6 +34,10 @@ std::optional<PictureSize> MediaReader::metadata_picture_size() const {
     return kind_ == MediaKind::flv ? flv_.metadata_picture_size() : std::nullopt;
 }
 
+std::optional<std::chrono::microseconds> MediaReader::media_time() const {
+    return std::nullopt;
+}
+
 void MediaReader::decide(bool complete) {
     const Recognition recognition = recognise_media(head_, complete);
     kind_ = recognition.kind;

@@ -10,6 +10,7 @@
 //   if (reader.kind() == MediaKind::mpeg_ts) use(reader.stream_picture_size());
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class MediaReader {
     // FLV onMetaData's width and height.
     std::optional<PictureSize> metadata_picture_size() const;
     std::uint64_t bytes_fed() const { return bytes_fed_; }
+    // The media time the bytes fed so far carry: from the earliest time stamp read to the
+    // latest (plus the last frame's duration where the container gives it); none while no
+    // time stamp could be read.
+    std::optional<std::chrono::microseconds> media_time() const;
 
   private:
     void decide(bool complete);
