@@ -22,6 +22,8 @@ void MediaReader::finish() {
     if (kind_ == MediaKind::undecided) decide(true);
     ts_.finish();
     flv_.finish();
+    // The sync byte every 188 bytes alone is no transport stream.
+    if (kind_ == MediaKind::mpeg_ts && !ts_.structure_read()) kind_ = MediaKind::not_media;
 }
 
 std::optional<PictureSize> MediaReader::stream_picture_size() const {
@@ -35,7 +37,16 @@ std::optional<PictureSize> MediaReader::metadata_picture_size() const {
 }
 
 std::optional<std::chrono::microseconds> MediaReader::media_time() const {
+    if (kind_ == MediaKind::mpeg_ts) return ts_.media_time();
+    if (kind_ == MediaKind::flv) return flv_.media_time();
+    if (kind_ == MediaKind::adts) return adts_.media_time();
     return std::nullopt;
+}
+
+bool MediaReader::awaits_picture() const {
+    if (kind_ == MediaKind::mpeg_ts) return !ts_.picture_size() && !ts_.lost_sync() && ts_.video_expected();
+    if (kind_ == MediaKind::flv) return flv_.awaits_picture();
+    return false;
 }
 
 void MediaReader::decide(bool complete) {
@@ -54,6 +65,7 @@ void MediaReader::read(std::string_view bytes) {
     if (bytes.empty()) return;
     if (kind_ == MediaKind::mpeg_ts) ts_.feed(bytes);
     if (kind_ == MediaKind::flv) flv_.feed(bytes);
+    if (kind_ == MediaKind::adts) adts_.feed(bytes);
 }
 
 }  // namespace strevo

@@ -1,5 +1,5 @@
-// Reads the start of a stream's media as its bytes arrive: what kind of media it is and, for
-// MPEG-TS and FLV, the picture size the video says. Any chunking of the same bytes gives the
+// Reads the start of a stream's media as its bytes arrive: what kind of media it is, the media
+// time it carries and, for MPEG-TS and FLV, the picture size the video says. Any chunking of the same bytes gives the
 // same answers, and the state it keeps is bounded whatever the bytes are (at most
 // max_recognition_bytes before the kind is known, then a TS packet and table sections, or
 // the head of one FLV tag, and one parameter set).
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/adts_reader.h"
 #include "media/flv_reader.h"
 #include "media/media_kind.h"
 #include "media/picture_size.h"
@@ -41,6 +42,9 @@ class MediaReader {
     // latest (plus the last frame's duration where the container gives it); none while no
     // time stamp could be read.
     std::optional<std::chrono::microseconds> media_time() const;
+    // Whether the media may still say the picture's size: a TS or FLV stream with video (or
+    // not yet known to have none) whose first parameter set has not come.
+    bool awaits_picture() const;
 
   private:
     void decide(bool complete);
@@ -53,6 +57,7 @@ class MediaReader {
     bool finished_ = false;
     TsReader ts_;
     FlvReader flv_;
+    AdtsReader adts_;
 };
 
 }  // namespace strevo

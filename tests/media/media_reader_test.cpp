@@ -64,6 +64,18 @@ std::size_t first_adts_frame_length() {
            static_cast<unsigned char>(adts[5]) >> 5;
 }
 
+// Bytes of no stream that still have 0x47 at the start of each of twenty 188-byte packets.
+std::string sync_bytes_every_packet() {
+    std::string bytes(20 * 188, '\0');
+    std::uint32_t state = 7;
+    for (char& b : bytes) {
+        state = state * 1103515245 + 12345;
+        b = static_cast<char>(state >> 24);
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 188) bytes[at] = 0x47;
+    return bytes;
+}
+
 TEST(MediaKind, EveryFixtureIsWhatItWasMadeAsBeforeItsBodyEnds) {
     ASSERT_GT(media_fixtures().size(), 20u);
     for (const auto& fixture : media_fixtures()) {
@@ -91,7 +103,10 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
         {"a playlist", "#EXTM3U\n#EXTINF:10,\nsegment0.ts\n", MediaKind::not_media},
         {"FLV of version 2", "FLV\x02\x01\0\0\0\x09"s, MediaKind::not_media},
         {"the start of an FLV signature", "FL", MediaKind::not_media},
-        {"one whole TS packet", std::string(ts.substr(0, 188)), MediaKind::mpeg_ts},
+        {"one whole TS packet (of the service table, no PAT, PMT or PES in it)", std::string(ts.substr(0, 188)),
+         MediaKind::not_media},
+        {"two whole TS packets, the second a PAT", std::string(ts.substr(0, 376)), MediaKind::mpeg_ts},
+        {"random bytes with the sync byte every 188", sync_bytes_every_packet(), MediaKind::not_media},
         {"one and a half TS packets", std::string(ts.substr(0, 282)), MediaKind::not_media},
         {"TS that loses its sync at the second packet",
          changed("ts_h264_1920x1080.ts", 188, "\x46"), MediaKind::not_media},
