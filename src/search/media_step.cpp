@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "media/hls_playlist.h"
 #include "net/url.h"
 #include "text/code_page.h"
+#include "text/split.h"
 #include "text/text_search.h"
 
 namespace strevo {
@@ -16,6 +16,12 @@ using std::chrono::milliseconds;
 
 // A playlist is text of a few kilobytes; past this it is not one worth reading.
 constexpr size_t playlist_limit = 1 << 20;
+// A player fills its buffer in about the first second; the pace after it is the one it plays at.
+constexpr microseconds buffer_fill = std::chrono::seconds(1);
+// While a video's first parameter set has not come, a read goes on this many times its bytes.
+constexpr std::uint64_t awaiting_picture_share = 4;
+// AES-128 in CBC mode: whole blocks of 16 bytes.
+constexpr std::uint64_t cipher_block = 16;
 
 bool is_playlist_address(std::string_view address) { return find_text(address, ".m3u") > 0; }
 
@@ -33,11 +39,50 @@ std::optional<ProbeFailure> answer_failure(const TransferResult& result) {
     return std::nullopt;
 }
 
-// Bytes a second over the read, from its first byte to its last: the link's speed, not the
-// time the server took to start answering.
+// How long the read took from its first byte to its end, which is the time-out or the 3 s of
+// a read that stopped receiving, not its last byte: a burst and then nothing is not fast.
+microseconds read_span(const TransferResult& result) {
+    if (!result.first_byte_after) return microseconds(0);
+    const microseconds to_end = duration_cast<microseconds>(result.took) - *result.first_byte_after;
+    return std::max(result.body_span, to_end);
+}
+
 std::int64_t speed_of(const TransferResult& result) {
-    const auto span = std::max(result.body_span, microseconds(milliseconds(1)));
+    const auto span = std::max(read_span(result), microseconds(milliseconds(1)));
     return static_cast<std::int64_t>(static_cast<double>(result.body_bytes) * 1e6 / static_cast<double>(span.count()));
+}
+
+// The value of a header of the final answer, empty without one.
+std::string header_of(const std::string& header_block, std::string_view name_with_colon) {
+    for (const std::string& line : split_text(header_block, "\r\n")) {
+        if (find_text(line, name_with_colon, 1, true) == 1) return trim_text(std::string_view(line).substr(name_with_colon.size()));
+    }
+    return {};
+}
+
+// Whether an answer can be a segment encrypted whole: not a text (an error page), and whole
+// cipher blocks, as far as its length is known (the body read to its end, or its stated length).
+bool could_be_cipher(const TransferResult& result) {
+    if (find_text(header_of(result.header_block, "Content-Type:"), "text/", 1, true) == 1) return false;
+    if (result.ended_by == EngineEnd::none) return result.body_bytes % cipher_block == 0;
+    const std::string length = header_of(result.header_block, "Content-Length:");
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos || length.size() > 18) return true;
+    return std::stoull(length) % cipher_block == 0;
+}
+
+// A master's variants, best first: the highest BANDWIDTH, then the larger RESOLUTION, then the
+// first. A BANDWIDTH past any real stream is taken as unstated.
+std::vector<HlsVariant> variants_best_first(const HlsPlaylist& playlist) {
+    std::vector<HlsVariant> variants = playlist.variants;
+    for (HlsVariant& variant : variants)
+        if (variant.bandwidth > most_believable_bandwidth) variant.bandwidth = 0;
+    const auto samples = [](const HlsVariant& variant) {
+        return variant.resolution ? std::int64_t{variant.resolution->width} * variant.resolution->height : 0;
+    };
+    std::stable_sort(variants.begin(), variants.end(), [&](const HlsVariant& a, const HlsVariant& b) {
+        return a.bandwidth != b.bandwidth ? a.bandwidth > b.bandwidth : samples(a) > samples(b);
+    });
+    return variants;
 }
 
 }  // namespace
@@ -54,7 +99,9 @@ void MediaStep::start(OnDone on_done) {
     }
 }
 
+// A lower variant that reached no media leaves the best one's outcome: too slow.
 void MediaStep::end(MediaOutcome outcome) {
+    if (best_outcome_ && !outcome.measure) outcome = *best_outcome_;
     reader_ = MediaReader();  // its buffers are not kept while the walk has yet to come here
     const OnDone on_done = std::move(on_done_);
     on_done(outcome);
@@ -68,6 +115,13 @@ void MediaStep::fetch_playlist(std::string url, bool from_master, Stated stated)
                    });
 }
 
+void MediaStep::fetch_variant(std::size_t at) {
+    variant_at_ = at;
+    const std::optional<std::string> next = resolve_reference(master_url_, variants_[at].uri);
+    if (!next) return end({.failure = ProbeFailure::not_playlist});
+    fetch_playlist(*next, true, {.bandwidth = variants_[at].bandwidth});
+}
+
 // A master playlist leads to its best variant's media playlist, once; a media playlist to
 // its segment near the live edge.
 void MediaStep::take_playlist(const std::string& url, const TransferResult& result, bool from_master,
@@ -77,10 +131,10 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     }
     const HlsPlaylist playlist = read_hls_playlist(as_text(result.body));
     if (!playlist.is_playlist) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
-    if (const HlsVariant* variant = best_variant(playlist); variant != nullptr && !from_master) {
-        const std::optional<std::string> next = resolve_reference(url, variant->uri);
-        if (!next) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
-        return fetch_playlist(*next, true, {.bandwidth = variant->bandwidth, .resolution = variant->resolution});
+    if (!playlist.variants.empty() && !from_master) {
+        variants_ = variants_best_first(playlist);
+        master_url_ = url;
+        return fetch_variant(0);
     }
     const std::optional<std::string> segment = live_edge_segment(playlist);
     const std::optional<std::string> media = segment ? resolve_reference(url, *segment) : std::nullopt;
@@ -94,16 +148,54 @@ void MediaStep::read_media(std::string url, Stated stated) {
     transfer_.send(
         [this, url] {
             reader_ = MediaReader();  // a try again reads afresh
+            first_chunk_at_.reset();
+            media_time_at_one_second_ = microseconds(0);
             Transfer transfer = new_probe_transfer(url, "http,https,ftp", limits_);
             transfer.read_for = limits_.media_time;
             transfer.consume = [this](std::string_view chunk) {
                 reader_.feed(chunk);
-                return reader_.bytes_fed() >= limits_.media_bytes;
+                note_chunk();
+                const std::uint64_t read = reader_.bytes_fed();
+                return read >= limits_.media_bytes &&
+                       (!reader_.awaits_picture() || read >= awaiting_picture_share * limits_.media_bytes);
             };
             return transfer;
         },
         [this, stated](const TransferResult& result) { return judge_media(result, stated).failure != ProbeFailure::none; },
-        [this, stated](TransferResult result) { end(judge_media(result, stated)); });
+        [this, stated](TransferResult result) { take_media(result, stated); });
+}
+
+// The media time brought within the read's first second is its buffer's.
+void MediaStep::note_chunk() {
+    const TimePoint now = transfer_.engine().pass_time();
+    if (!first_chunk_at_) first_chunk_at_ = now;
+    if (now - *first_chunk_at_ <= buffer_fill) media_time_at_one_second_ = reader_.media_time().value_or(microseconds(0));
+}
+
+std::optional<double> MediaStep::pace_of(const TransferResult& result) const {
+    const std::optional<microseconds> media_time = reader_.media_time();
+    if (!media_time || media_time->count() <= 0) return std::nullopt;
+    const microseconds span = read_span(result);
+    if (span > buffer_fill) {
+        const auto after_buffer = static_cast<double>((*media_time - media_time_at_one_second_).count());
+        return after_buffer / static_cast<double>((span - buffer_fill).count());
+    }
+    return static_cast<double>(media_time->count()) / static_cast<double>(std::max(span, microseconds(milliseconds(1))).count());
+}
+
+// A best variant too slow gives way once to the next lower one the throughput would carry.
+void MediaStep::take_media(const TransferResult& result, const Stated& stated) {
+    MediaOutcome outcome = judge_media(result, stated);
+    if (outcome.failure == ProbeFailure::below_bitrate && !best_outcome_ && outcome.measure) {
+        const std::int64_t throughput = outcome.measure->bytes_per_second * 8;
+        for (std::size_t at = variant_at_ + 1; at < variants_.size(); ++at) {
+            const std::int64_t bandwidth = variants_[at].bandwidth;
+            if (bandwidth <= 0 || bandwidth > throughput || bandwidth >= variants_[variant_at_].bandwidth) continue;
+            best_outcome_ = outcome;
+            return fetch_variant(at);
+        }
+    }
+    end(outcome);
 }
 
 MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& stated) {
@@ -111,21 +203,26 @@ MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& 
         return {.failure = *failure, .status = result.status};
     }
     reader_.finish();
-    // Encrypted segments are judged by their answer and their speed alone: what they hold
-    // is known only to a player with the key.
+    // Encrypted segments are judged by their answer, their length and their speed alone: what
+    // they hold is known only to a player with the key.
     const bool recognised = reader_.kind() != MediaKind::not_media && reader_.kind() != MediaKind::undecided;
-    if (!recognised && !stated.encrypted) return {.failure = ProbeFailure::not_media, .status = result.status};
-    MediaMeasure measure{.kind = recognised ? reader_.kind() : MediaKind::undecided,
-                         .picture = reader_.stream_picture_size(),
-                         .bytes_per_second = speed_of(result),
-                         .first_byte = duration_cast<milliseconds>(result.first_byte_after.value_or(microseconds(0))),
-                         .bytes = result.body_bytes};
-    if (!measure.picture) measure.picture = reader_.metadata_picture_size();
-    if (!measure.picture) measure.picture = stated.resolution;
-    const std::int64_t least = stated.bandwidth > 0 ? stated.bandwidth / 8 : unstated_least_bytes_per_second;
-    return {.failure = measure.bytes_per_second < least ? ProbeFailure::below_bitrate : ProbeFailure::none,
-            .status = result.status,
-            .measure = measure};
+    if (!recognised && !(stated.encrypted && could_be_cipher(result)))
+        return {.failure = ProbeFailure::not_media, .status = result.status};
+    const MediaMeasure measure{
+        .kind = recognised ? reader_.kind() : MediaKind::undecided,
+        .picture = reader_.stream_picture_size(),
+        .bytes_per_second = speed_of(result),
+        .pace = pace_of(result),
+        .first_byte = duration_cast<milliseconds>(result.first_byte_after.value_or(microseconds(0))),
+        .bytes = result.body_bytes};
+    bool keeps_up = false;
+    if (measure.pace) {
+        keeps_up = *measure.pace >= 1.0;
+    } else {
+        const std::int64_t least = stated.bandwidth > 0 ? stated.bandwidth / 8 : unstated_least_bytes_per_second;
+        keeps_up = measure.bytes_per_second >= least;
+    }
+    return {.failure = keeps_up ? ProbeFailure::none : ProbeFailure::below_bitrate, .status = result.status, .measure = measure};
 }
 
 }  // namespace strevo
