@@ -348,6 +348,9 @@ TEST(FlvReader, TagsAreFollowedByTheirHeadersAndLengths) {
          std::nullopt},
         {"parameter sets as Annex B in the sequence header",
          flv_file({flv_tag(9, "\x17\0\0\0\0\0\0\0\x01"s + sps + "\0\0\0\x01"s + pps)}), size},
+        // A record whose version byte is not 1 is not one: its bytes would read as some size.
+        {"a sequence header whose record has version 0xFF",
+         flv_file({flv_tag(9, std::string(avc_video_tag()).replace(5, 1, "\xFF"))}), std::nullopt},
         {"an enhanced sequence start of AV1",
          flv_file({flv_tag(9, "\x90"s + "av01\x81\x00\x0C\x00"s)}), std::nullopt},
         {"a tag that says it is 16 MB long, before the sequence header",

@@ -99,6 +99,13 @@ protected:
         s.Get("/clear/index.m3u8", playlist(""));
         s.Get("/key-ended/index.m3u8", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n#EXT-X-KEY:METHOD=NONE\n"));
         s.Get(R"(/(encrypted|clear|key-ended)/s\.ts)", [](const auto&, auto& res) { res.set_content(noise(), "video/mp2t"); });
+        // What a server sends where the segment should be: its error page, or bytes cut off
+        // within a cipher block.
+        s.Get(R"(/(error-page|cut)/index\.m3u8)", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n"));
+        s.Get("/error-page/s.ts", [](const auto&, auto& res) {
+            res.set_content("<html><body>" + std::string(4096 - 26, 'x') + "</body></html>", "text/html");
+        });
+        s.Get("/cut/s.ts", [](const auto&, auto& res) { res.set_content(noise().substr(0, 1000), "video/mp2t"); });
         site.start();
     }
 
@@ -126,13 +133,13 @@ protected:
     test::HttpFixture site;
 };
 
-TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerAndSpeedAlone) {
+TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerLengthAndSpeedAlone) {
     const ProbeVerdict encrypted = measured("/encrypted/index.m3u8");
     EXPECT_TRUE(encrypted.alive);
     ASSERT_TRUE(encrypted.media);
     EXPECT_EQ(encrypted.media->kind, MediaKind::undecided);
     EXPECT_EQ(encrypted.media->bytes, 16u * 1024);
-    for (const char* path : {"/clear/index.m3u8", "/key-ended/index.m3u8"}) {
+    for (const char* path : {"/clear/index.m3u8", "/key-ended/index.m3u8", "/error-page/index.m3u8", "/cut/index.m3u8"}) {
         const ProbeVerdict clear = measured(path);
         EXPECT_FALSE(clear.alive) << path;
         EXPECT_EQ(clear.failure, ProbeFailure::not_media) << path;
