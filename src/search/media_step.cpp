@@ -39,16 +39,18 @@ std::optional<ProbeFailure> answer_failure(const TransferResult& result) {
     return std::nullopt;
 }
 
-// How long the read took from its first byte to its end, which is the time-out or the 3 s of
-// a read that stopped receiving, not its last byte: a burst and then nothing is not fast.
-microseconds read_span(const TransferResult& result) {
+// How long the read took from its first byte to its end. A read that ended at its time from
+// the first byte ended there, not at its last byte: a burst and then nothing is not fast. One
+// that ended with the body, or with the bytes it wanted, ended at its last byte.
+microseconds read_span(const TransferResult& result, bool read_enough) {
     if (!result.first_byte_after) return microseconds(0);
+    if (result.ended_by != EngineEnd::on_purpose || read_enough) return result.body_span;
     const microseconds to_end = duration_cast<microseconds>(result.took) - *result.first_byte_after;
     return std::max(result.body_span, to_end);
 }
 
-std::int64_t speed_of(const TransferResult& result) {
-    const auto span = std::max(read_span(result), microseconds(milliseconds(1)));
+std::int64_t speed_of(const TransferResult& result, bool read_enough) {
+    const auto span = std::max(read_span(result, read_enough), microseconds(milliseconds(1)));
     return static_cast<std::int64_t>(static_cast<double>(result.body_bytes) * 1e6 / static_cast<double>(span.count()));
 }
 
@@ -150,14 +152,16 @@ void MediaStep::read_media(std::string url, Stated stated) {
             reader_ = MediaReader();  // a try again reads afresh
             first_chunk_at_.reset();
             media_time_at_one_second_ = microseconds(0);
+            read_enough_ = false;
             Transfer transfer = new_probe_transfer(url, "http,https,ftp", limits_);
             transfer.read_for = limits_.media_time;
             transfer.consume = [this](std::string_view chunk) {
                 reader_.feed(chunk);
                 note_chunk();
                 const std::uint64_t read = reader_.bytes_fed();
-                return read >= limits_.media_bytes &&
-                       (!reader_.awaits_picture() || read >= awaiting_picture_share * limits_.media_bytes);
+                read_enough_ = read >= limits_.media_bytes &&
+                               (!reader_.awaits_picture() || read >= awaiting_picture_share * limits_.media_bytes);
+                return read_enough_;
             };
             return transfer;
         },
@@ -175,7 +179,7 @@ void MediaStep::note_chunk() {
 std::optional<double> MediaStep::pace_of(const TransferResult& result) const {
     const std::optional<microseconds> media_time = reader_.media_time();
     if (!media_time || media_time->count() <= 0) return std::nullopt;
-    const microseconds span = read_span(result);
+    const microseconds span = read_span(result, read_enough_);
     if (span > buffer_fill) {
         const auto after_buffer = static_cast<double>((*media_time - media_time_at_one_second_).count());
         return after_buffer / static_cast<double>((span - buffer_fill).count());
@@ -211,7 +215,7 @@ MediaOutcome MediaStep::judge_media(const TransferResult& result, const Stated& 
     const MediaMeasure measure{
         .kind = recognised ? reader_.kind() : MediaKind::undecided,
         .picture = reader_.stream_picture_size(),
-        .bytes_per_second = speed_of(result),
+        .bytes_per_second = speed_of(result, read_enough_),
         .pace = pace_of(result),
         .first_byte = duration_cast<milliseconds>(result.first_byte_after.value_or(microseconds(0))),
         .bytes = result.body_bytes};

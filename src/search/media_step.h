@@ -79,6 +79,7 @@ class MediaStep {
     // by the end of its first second.
     std::optional<TimePoint> first_chunk_at_;
     std::chrono::microseconds media_time_at_one_second_{0};
+    bool read_enough_ = false;  // it ended with the bytes it wanted
     // A master's variants, best first, and the one read now; a lower one is tried once.
     std::vector<HlsVariant> variants_;
     std::size_t variant_at_ = 0;
