@@ -62,10 +62,11 @@ std::string header_of(const std::string& header_block, std::string_view name_wit
     return {};
 }
 
-// Whether an answer can be a segment encrypted whole: not a text (an error page), and whole
-// cipher blocks, as far as its length is known (the body read to its end, or its stated length).
+// Whether an answer can be a segment encrypted whole: not a web page (an error page; some
+// servers label segments text/plain, so only HTML counts), and whole cipher blocks as far as
+// its length is known (the body read to its end, or its stated length).
 bool could_be_cipher(const TransferResult& result) {
-    if (find_text(header_of(result.header_block, "Content-Type:"), "text/", 1, true) == 1) return false;
+    if (find_text(header_of(result.header_block, "Content-Type:"), "text/html", 1, true) == 1) return false;
     if (result.ended_by == EngineEnd::none) return result.body_bytes % cipher_block == 0;
     const std::string length = header_of(result.header_block, "Content-Length:");
     if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos || length.size() > 18) return true;
