@@ -1,8 +1,9 @@
 // The span of a stream's time stamps as they are read: from the earliest to the latest, on a
 // clock that wraps (33 bits of 90 kHz in MPEG-TS, 32 bits of milliseconds in FLV). A jump of
-// more than a few seconds either way is a discontinuity (a relay that switched its source, a
+// more than ten seconds either way is a discontinuity (a relay that switched its source, a
 // programme that starts again), not media time: the stamps after it continue the span from
-// the latest one before it.
+// the latest one before it. A smaller step back (frames reordered for coding, sound and
+// picture apart in one clock) adds no time.
 #pragma once
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The media reader on the real fixtures, fed in every chunking, cut short and damaged, and on
 // bodies that are not media or only look like it.
 #include "media/media_reader.h"
+#include "media/time_stamps.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,64 @@ TEST(FlvReader, OnMetaDataGivesAWholeWidthAndHeightOnly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_media(flv_file({flv_tag(18, c.body)})).metadata_size, c.size) << c.what;
+}
+
+// ---- Media time ----------------------------------------------------------------------------
+
+// Time stamps as a stream sends them: across the wrap of their clock, with a jump where a
+// relay switched its source, and out of order as frames reordered for coding are.
+std::vector<std::uint64_t> loop_of_a_minute_then_a_second() {
+    std::vector<std::uint64_t> stamps;
+    for (std::uint64_t second = 0; second <= 60; ++second) stamps.push_back(second * 90'000);
+    stamps.push_back(0);
+    stamps.push_back(90'000);
+    return stamps;
+}
+
+TEST(TimeStampSpan, CountsTheTimeBetweenTheStampsNotTheirNumbers) {
+    constexpr std::uint64_t ts_wrap = std::uint64_t{1} << 33;
+    const struct {
+        const char* what;
+        std::vector<std::uint64_t> stamps;  // 90 kHz
+        double seconds;
+    } cases[] = {
+        {"two seconds", {0, 90'000, 180'000}, 2.0},
+        {"frames reordered", {3'600, 0, 7'200, 1'800}, 0.08},
+        {"across the 33-bit wrap", {ts_wrap - 90'000, ts_wrap - 1, 0, 90'000}, 2.0},
+        {"a jump of an hour in the middle", {0, 90'000, 3'600 * 90'000, 3'600 * 90'000 + 90'000}, 2.0},
+        {"a one-minute loop that starts again", loop_of_a_minute_then_a_second(), 61.0},
+        // Sound and picture a second apart in one clock (FLV's tags) are no time.
+        {"a step back of a second", {0, 180'000, 90'000, 270'000}, 3.0},
+    };
+    for (const auto& c : cases) {
+        TimeStampSpan span(90'000, 33);
+        for (const std::uint64_t stamp : c.stamps) span.add(stamp);
+        ASSERT_TRUE(span.span()) << c.what;
+        EXPECT_NEAR(std::chrono::duration<double>(*span.span()).count(), c.seconds, 0.001) << c.what;
+    }
+    EXPECT_FALSE(TimeStampSpan(1000, 32).span());
+}
+
+// A TS packet of PID 0x100 with only an adaptation field that holds a programme clock.
+std::string pcr_packet(std::uint64_t base) {
+    std::string packet = "\x47\x01\x00\x20"s + "\xB7\x10"s;  // adaptation only; length 183; PCR flag
+    packet += static_cast<char>(base >> 25);
+    packet += static_cast<char>(base >> 17);
+    packet += static_cast<char>(base >> 9);
+    packet += static_cast<char>(base >> 1);
+    packet += static_cast<char>((base & 1) << 7 | 0x7E);
+    packet += '\0';
+    packet.resize(188, '\xFF');
+    return packet;
+}
+
+TEST(TsReader, TheProgrammeClockGivesTheTimeWhereNoPesSaysOne) {
+    const auto pat = media_fixture("ts_h264_1920x1080.ts").substr(188, 188);
+    MediaReader reader;
+    reader.feed(pat);
+    for (const std::uint64_t base : {900'000u, 945'000u, 1'035'000u}) reader.feed(pcr_packet(base));
+    ASSERT_TRUE(reader.media_time());
+    EXPECT_EQ(*reader.media_time(), std::chrono::microseconds(1'500'000));
 }
 
 }  // namespace
