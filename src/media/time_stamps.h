@@ -35,7 +35,9 @@ class TimeStampSpan {
     bool any() const { return any_; }
     std::optional<std::chrono::microseconds> span() const {
         if (!any_) return std::nullopt;
-        return std::chrono::microseconds((latest_ - earliest_) * 1'000'000 / ticks_per_second_);
+        const std::int64_t ticks = latest_ - earliest_;
+        return std::chrono::microseconds(ticks / ticks_per_second_ * 1'000'000 +
+                                         ticks % ticks_per_second_ * 1'000'000 / ticks_per_second_);
     }
 
   private:
