@@ -22,16 +22,35 @@ void MediaReader::finish() {
     if (kind_ == MediaKind::undecided) decide(true);
     ts_.finish();
     flv_.finish();
+    mp4_.finish();
+    mkv_.finish();
+    mp3_.finish();
 }
 
 std::optional<PictureSize> MediaReader::stream_picture_size() const {
     if (kind_ == MediaKind::mpeg_ts) return ts_.picture_size();
     if (kind_ == MediaKind::flv) return flv_.stream_picture_size();
+    if (kind_ == MediaKind::fmp4 || kind_ == MediaKind::mp4) return mp4_.picture_size();
+    if (kind_ == MediaKind::mkv) return mkv_.picture_size();
     return std::nullopt;
 }
 
 std::optional<PictureSize> MediaReader::metadata_picture_size() const {
     return kind_ == MediaKind::flv ? flv_.metadata_picture_size() : std::nullopt;
+}
+
+std::optional<std::chrono::microseconds> MediaReader::media_time() const {
+    switch (kind_) {
+        case MediaKind::fmp4:
+        case MediaKind::mp4:
+            return mp4_.media_time();
+        case MediaKind::mkv:
+            return mkv_.media_time();
+        case MediaKind::mp3:
+            return mp3_.media_time();
+        default:
+            return std::nullopt;
+    }
 }
 
 void MediaReader::decide(bool complete) {
@@ -50,6 +69,9 @@ void MediaReader::read(std::string_view bytes) {
     if (bytes.empty()) return;
     if (kind_ == MediaKind::mpeg_ts) ts_.feed(bytes);
     if (kind_ == MediaKind::flv) flv_.feed(bytes);
+    if (kind_ == MediaKind::fmp4 || kind_ == MediaKind::mp4) mp4_.feed(bytes);
+    if (kind_ == MediaKind::mkv) mkv_.feed(bytes);
+    if (kind_ == MediaKind::mp3) mp3_.feed(bytes);
 }
 
 }  // namespace strevo

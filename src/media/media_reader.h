@@ -1,5 +1,5 @@
 // Reads the start of a stream's media as its bytes arrive: what kind of media it is and, for
-// MPEG-TS and FLV, the picture size the video says. Any chunking of the same bytes gives the
+// MPEG-TS, FLV, MP4 (fragmented or plain) and Matroska, the picture size the video says. Any chunking of the same bytes gives the
 // same answers, and the state it keeps is bounded whatever the bytes are (at most
 // max_recognition_bytes before the kind is known, then a TS packet and table sections, or
 // the head of one FLV tag, and one parameter set).
@@ -10,6 +10,7 @@
 //   if (reader.kind() == MediaKind::mpeg_ts) use(reader.stream_picture_size());
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 
 #include "media/flv_reader.h"
 #include "media/media_kind.h"
+#include "media/mkv_reader.h"
+#include "media/mp3_reader.h"
+#include "media/mp4_reader.h"
 #include "media/picture_size.h"
 #include "media/ts_reader.h"
 
@@ -30,11 +34,14 @@ class MediaReader {
     void finish();
 
     MediaKind kind() const { return kind_; }
-    // From the first sequence parameter set: in the TS video's PES, or in FLV's AVC or HEVC
-    // sequence header.
+    // From the first sequence parameter set: in the TS video's PES, in FLV's AVC or HEVC
+    // sequence header, in an MP4 sample entry's avcC or hvcC, or in Matroska's CodecPrivate
+    // (else Matroska's PixelWidth and PixelHeight).
     std::optional<PictureSize> stream_picture_size() const;
     // FLV onMetaData's width and height.
     std::optional<PictureSize> metadata_picture_size() const;
+    // The media time the bytes fed so far carry: from the earliest time stamp read to the latest (plus the last frame's duration where the container gives it); none while no time stamp could be read.
+    std::optional<std::chrono::microseconds> media_time() const;
     std::uint64_t bytes_fed() const { return bytes_fed_; }
 
   private:
@@ -48,6 +55,9 @@ class MediaReader {
     bool finished_ = false;
     TsReader ts_;
     FlvReader flv_;
+    Mp4Reader mp4_;
+    MkvReader mkv_;
+    Mp3Reader mp3_;
 };
 
 }  // namespace strevo
