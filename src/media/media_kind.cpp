@@ -91,7 +91,7 @@ Recognition recognise_mpeg_audio_at(std::string_view head, std::size_t at, bool 
     }
     const auto following = mpeg_audio_frame(head.substr(next, 4));
     return following && following->stream_bits == frame->stream_bits ? Recognition{MediaKind::mp3}
-                                                                      : not_media;
+                                                                     : not_media;
 }
 
 // ADTS and MPEG audio share the first 11 bits of their sync; ADTS has 12 and layer 0.
@@ -251,7 +251,8 @@ Recognition recognise_ebml(std::string_view head, bool complete) {
         at += data.size();
         if (id != ebml_doc_type) continue;
         const auto doc_type = data.substr(0, data.find('\0'));  // a string may be padded with NULs
-        return doc_type == "matroska" || doc_type == "webm" ? Recognition{MediaKind::mkv} : not_media;
+        return doc_type == "matroska" || doc_type == "webm" ? Recognition{MediaKind::mkv}
+                                                            : not_media;
     }
     return {MediaKind::mkv};
 }

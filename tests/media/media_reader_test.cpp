@@ -46,8 +46,8 @@ Answers read_media(std::string_view bytes, std::size_t chunk = 0) {
 // What a fixture was made as, by the start of its name.
 MediaKind kind_made_as(std::string_view fixture_name) {
     const std::map<std::string_view, MediaKind> by_prefix = {
-        {"ts", MediaKind::mpeg_ts}, {"flv", MediaKind::flv}, {"fmp4", MediaKind::fmp4},
-        {"mp4", MediaKind::mp4},    {"mkv", MediaKind::mkv}, {"webm", MediaKind::mkv},
+        {"ts", MediaKind::mpeg_ts}, {"flv", MediaKind::flv},   {"fmp4", MediaKind::fmp4},
+        {"mp4", MediaKind::mp4},    {"mkv", MediaKind::mkv},   {"webm", MediaKind::mkv},
         {"mp3", MediaKind::mp3},    {"adts", MediaKind::adts},
     };
     const auto prefix = by_prefix.find(fixture_name.substr(0, fixture_name.find_first_of("_.")));
@@ -116,8 +116,7 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
         {"a moof whose first box is larger than it",
          "\0\0\0\x18moof\0\0\0\x20mfhd"s + std::string(8, '\0'), MediaKind::not_media},
         {"a moov with a 64-bit size",
-         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'),
-         MediaKind::mp4},
+         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'), MediaKind::mp4},
         {"a sidx of version 2", "\0\0\0\x2Csidx\x02"s + std::string(35, '\0'),
          MediaKind::not_media},
     };
@@ -148,8 +147,8 @@ TEST(MediaKind, IsDecidedAsSoonAsTheBytesAllowAndNoSooner) {
          std::string(media_fixture("fmp4_h264_1280x720_segment.m4s")), 12, MediaKind::fmp4},
         {"a plain MP4: the header of the moov's last child, which ends it",
          std::string(media_fixture("mp4_h264_320x180.mp4")), 1427 + 8, MediaKind::mp4},
-        {"Matroska: the whole EBML header", std::string(media_fixture("mkv_h264_1280x720.mkv")),
-         40, MediaKind::mkv},
+        {"Matroska: the whole EBML header", std::string(media_fixture("mkv_h264_1280x720.mkv")), 40,
+         MediaKind::mkv},
         {"MP3: the second frame's header", std::string(media_fixture("mp3_frames.mp3")), 104 + 4,
          MediaKind::mp3},
         {"MP3 after an ID3 tag: the second frame's header",
