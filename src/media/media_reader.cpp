@@ -4,6 +4,10 @@
 
 namespace strevo {
 
+void MediaReader::feed_init_section(std::string_view bytes) {
+    if (bytes_fed_ == 0 && !finished_) init_section_.assign(bytes);
+}
+
 void MediaReader::feed(std::string_view bytes) {
     if (finished_) return;
     bytes_fed_ += bytes.size();
@@ -61,6 +65,8 @@ void MediaReader::decide(bool complete) {
         head_.reserve(wanted_);
         return;
     }
+    if (kind_ == MediaKind::fmp4) read(init_section_);
+    init_section_ = std::string();
     read(head_);
     head_ = std::string();  // its bytes are the readers' now
 }

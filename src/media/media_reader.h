@@ -28,6 +28,10 @@ namespace strevo {
 
 class MediaReader {
   public:
+    // The bytes that come before the stream's own, as an HLS init section (#EXT-X-MAP) comes
+    // before its segments: read before a stream that is fragmented MP4, and not at all before
+    // another (whose kind is its own either way). Given before the first feed().
+    void feed_init_section(std::string_view bytes);
     // Bytes after finish() are not read.
     void feed(std::string_view bytes);
     // The body ended: decide what is still undecided; a kind is never undecided after it.
@@ -50,6 +54,7 @@ class MediaReader {
 
     MediaKind kind_ = MediaKind::undecided;
     std::string head_;  // the bytes before the kind is known
+    std::string init_section_;
     std::size_t wanted_ = 1;
     std::uint64_t bytes_fed_ = 0;
     bool finished_ = false;

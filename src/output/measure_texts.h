@@ -12,7 +12,7 @@ namespace strevo {
 std::string picture_text(const std::optional<PictureSize>& picture);
 // Kilobytes (1024 bytes) a second, a whole number.
 std::string speed_text(std::int64_t bytes_per_second);
-// "TS", "FLV", "fMP4", "AAC"; empty for anything else.
+// "TS", "FLV", "fMP4", "MP4", "MKV", "AAC", "MP3"; empty for anything else.
 std::string media_kind_text(MediaKind kind);
 
 }  // namespace strevo

@@ -3,11 +3,12 @@
 //
 // HLS (an address with ".m3u"): a master playlist leads to its best variant (highest
 // BANDWIDTH, then RESOLUTION), whose media playlist is fetched; the segment third from the
-// end (the first of fewer) is read. Relative URIs resolve against the playlist's address.
+// end (the first of fewer) is read, after the playlist's init section (#EXT-X-MAP) where it
+// names one. Relative URIs resolve against the playlist's address.
 // Anything else: the stream itself is read. At most the limits' media bytes are read, for at
-// most their media time from the first byte. The media must be MPEG-TS, FLV, fragmented MP4 or
-// AAC; it plays if it came at least as fast as it plays: the variant's BANDWIDTH (bits a
-// second), or 64 KB a second where none is stated.
+// most their media time from the first byte. The media must be MPEG-TS, FLV, MP4 (fragmented or
+// not), Matroska, AAC or MP3; it plays if it came at least as fast as it plays: the variant's
+// BANDWIDTH (bits a second), or 64 KB a second where none is stated.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ class MediaStep {
     };
     void fetch_playlist(std::string url, bool from_master, Stated stated);
     void take_playlist(const std::string& url, const TransferResult& result, bool from_master, const Stated& stated);
+    void fetch_init_section(std::string url, std::string media, Stated stated);
     void read_media(std::string url, Stated stated);
     MediaOutcome judge_media(const TransferResult& result, const Stated& stated);
     void end(MediaOutcome outcome);
@@ -59,6 +61,7 @@ class MediaStep {
     ProbeLimits limits_;
     CheckTransfer transfer_;
     MediaReader reader_;
+    std::string init_section_;  // fed to the reader before the segment
     OnDone on_done_;
 };
 

@@ -130,6 +130,41 @@ TEST(Mp4Reader, AFragmentsTimeComesWithItsSamplesNotWithItsMoof) {
     EXPECT_EQ(time_of_cut(init + first_sample + key_frame + 37), microseconds(80'000));
 }
 
+// An HLS segment is read after its init section only when it is fragmented MP4 itself.
+TEST(MediaReader, AnInitSectionIsReadBeforeAFragmentedSegmentOnly) {
+    const auto init = media_fixture("fmp4_h264_1280x720_init.mp4");
+    const struct {
+        const char* what;
+        std::string segment;
+        Read read;
+    } cases[] = {
+        {"an fMP4 segment",
+         std::string(media_fixture("fmp4_h264_1280x720_segment.m4s")),
+         {MediaKind::fmp4, PictureSize{1280, 720}, microseconds(1'000'000)}},
+        {"a TS segment under a stray #EXT-X-MAP",
+         std::string(media_fixture("ts_h264_1920x1080.ts")),
+         {MediaKind::mpeg_ts, PictureSize{1920, 1080}, std::nullopt}},
+        {"an error page",
+         "<html>403 Forbidden</html>",
+         {MediaKind::not_media, std::nullopt, std::nullopt}},
+        {"an empty answer", "", {MediaKind::not_media, std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1, 7, 4096}) {
+            MediaReader reader;
+            reader.feed_init_section(init);
+            for (std::size_t at = 0; at < c.segment.size(); at += chunk)
+                reader.feed(std::string_view(c.segment).substr(at, chunk));
+            reader.finish();
+            const Read read{reader.kind(), reader.stream_picture_size(), reader.media_time()};
+            EXPECT_EQ(read.kind, c.read.kind) << c.what << " in chunks of " << chunk;
+            EXPECT_EQ(read.size, c.read.size) << c.what << " in chunks of " << chunk;
+            if (c.read.kind != MediaKind::mpeg_ts) EXPECT_EQ(read.time, c.read.time) << c.what;
+            EXPECT_EQ(reader.bytes_fed(), c.segment.size()) << c.what;
+        }
+    }
+}
+
 // ---- built boxes, elements and frames ---------------------------------------------------
 
 std::string be(std::uint64_t value, int bytes) {
