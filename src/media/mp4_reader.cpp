@@ -75,7 +75,7 @@ void Mp4Reader::finish() {
 }
 
 std::optional<std::chrono::microseconds> Mp4Reader::media_time() const {
-    const Track* track = timed_track();
+    const Track* track = timed_ ? &*timed_ : nullptr;
     if (!earliest_ || !track || track->timescale == 0) return std::nullopt;
     const std::uint64_t span = *latest_ - *earliest_;
     // Past a few thousand years the numbers are nonsense; they are kept from overflowing.
@@ -151,6 +151,12 @@ void Mp4Reader::close_ended_boxes() {
         if (open_.back().type == "trak" && trak_) {
             if (tracks_.size() < max_tracks) tracks_.push_back(*trak_);
             trak_.reset();
+        }
+        // The time is the first video track's, or the first track's, from the first moov on.
+        if (open_.back().type == "moov" && !timed_ && !tracks_.empty()) {
+            const auto video = std::find_if(tracks_.begin(), tracks_.end(),
+                                            [](const Track& track) { return track.video; });
+            timed_ = video != tracks_.end() ? *video : tracks_.front();
         }
         if (open_.back().type == "traf") {
             previous_fragment_end_ = fragment_.next_data;
@@ -237,7 +243,7 @@ void Mp4Reader::read_track_run(std::string_view body) {
     if ((flags & 0x004) != 0) in.skip(4);  // first_sample_flags
     if (in.failed()) return;
     Track* track = track_of(fragment_.track_id);
-    const bool timed = track != nullptr && track == timed_track();
+    const bool timed = track != nullptr && timed_ && track->id == timed_->id;
     const std::uint32_t default_duration =
         fragment_.default_duration.value_or(track ? track->default_duration : 0);
     const std::uint32_t default_size =
@@ -283,10 +289,5 @@ Mp4Reader::Track* Mp4Reader::track_of(std::uint32_t id) {
     return nullptr;
 }
 
-const Mp4Reader::Track* Mp4Reader::timed_track() const {
-    for (const auto& track : tracks_)
-        if (track.video) return &track;
-    return tracks_.empty() ? nullptr : &tracks_.front();
-}
 
 }  // namespace strevo

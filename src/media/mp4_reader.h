@@ -78,7 +78,6 @@ class Mp4Reader {
     void read_track_run(std::string_view body);
     void arrive();
     Track* track_of(std::uint32_t id);
-    const Track* timed_track() const;
     std::uint64_t parent_end() const;
 
     Step step_ = Step::box_header;
@@ -92,6 +91,7 @@ class Mp4Reader {
     std::vector<OpenBox> open_;  // the containers the next box is in
     std::vector<Track> tracks_;
     std::optional<Track> trak_;  // the moov's track being read
+    std::optional<Track> timed_;  // chosen when the first moov ends
     std::uint64_t moof_start_ = 0;
     bool first_fragment_in_moof_ = true;
     std::uint64_t previous_fragment_end_ = 0;
