@@ -20,10 +20,15 @@ bool is_container(std::string_view type) {
     return std::find(containers.begin(), containers.end(), type) != containers.end();
 }
 
+bool is_sample_table(std::string_view type) {
+    constexpr std::array<std::string_view, 5> tables = {"stts", "stsz", "stsc", "stco", "co64"};
+    return std::find(tables.begin(), tables.end(), type) != tables.end();
+}
+
 bool is_read(std::string_view type) {
     constexpr std::array<std::string_view, 8> read = {"tkhd", "mdhd", "hdlr", "stsd",
                                                       "trex", "tfhd", "tfdt", "trun"};
-    return std::find(read.begin(), read.end(), type) != read.end();
+    return is_sample_table(type) || std::find(read.begin(), read.end(), type) != read.end();
 }
 
 // The boxes of a sample entry, after its fields: the decoder record's picture size.
@@ -126,7 +131,8 @@ void Mp4Reader::read_box_header() {
         return;
     }
     body_type_ = type;
-    wanted_ = static_cast<std::size_t>(std::min<std::uint64_t>(body, max_kept_box_bytes));
+    const std::size_t kept = is_sample_table(type) ? max_kept_table_bytes : max_kept_box_bytes;
+    wanted_ = static_cast<std::size_t>(std::min<std::uint64_t>(body, kept));
     pending_.reserve(wanted_);
     after_body_ = body - wanted_;
     step_ = Step::box_body;
@@ -138,7 +144,10 @@ void Mp4Reader::open_box(std::string_view type, std::uint64_t end) {
         return;
     }
     open_.push_back({std::string(type), end});
-    if (type == "trak") trak_.emplace();
+    if (type == "trak") {
+        trak_.emplace();
+        trak_tables_ = SampleTables{};
+    }
     if (type == "moof") {
         moof_start_ = box_start_;
         first_fragment_in_moof_ = true;
@@ -148,15 +157,16 @@ void Mp4Reader::open_box(std::string_view type, std::uint64_t end) {
 
 void Mp4Reader::close_ended_boxes() {
     while (!open_.empty() && open_.back().end <= position_) {
-        if (open_.back().type == "trak" && trak_) {
-            if (tracks_.size() < max_tracks) tracks_.push_back(*trak_);
-            trak_.reset();
-        }
+        if (open_.back().type == "trak" && trak_) end_track();
         // The time is the first video track's, or the first track's, from the first moov on.
         if (open_.back().type == "moov" && !timed_ && !tracks_.empty()) {
             const auto video = std::find_if(tracks_.begin(), tracks_.end(),
                                             [](const Track& track) { return track.video; });
             timed_ = video != tracks_.end() ? *video : tracks_.front();
+            if (timed_tables_ && timed_tables_->track_id == timed_->id)
+                place_table_samples(*timed_tables_);
+            timed_tables_.reset();
+            arrive();  // a file whose media came before its moov
         }
         if (open_.back().type == "traf") {
             previous_fragment_end_ = fragment_.next_data;
@@ -179,6 +189,13 @@ void Mp4Reader::read_box(std::string_view type, std::string_view body) {
     } else if (type == "hdlr" && trak_) {
         in.skip(4);  // pre_defined
         trak_->video = in.take(4) == "vide";
+    } else if (is_sample_table(type) && trak_) {
+        std::string& table = type == "stts"   ? trak_tables_.durations
+                             : type == "stsz" ? trak_tables_.sizes
+                             : type == "stsc" ? trak_tables_.chunks
+                                              : trak_tables_.chunk_offsets;
+        table.assign(body);
+        if (type == "stco" || type == "co64") trak_tables_.long_offsets = type == "co64";
     } else if (type == "stsd") {
         read_sample_description(body);
     } else if (type == "trex") {
@@ -204,6 +221,75 @@ void Mp4Reader::read_sample_description(std::string_view body) {
         if (size < box_header_bytes) return;
         const auto entry = in.take(std::min<std::size_t>(size - box_header_bytes, in.remaining()));
         if ((picture_size_ = sample_entry_picture_size(type, entry))) return;
+    }
+}
+
+// The moov's track is kept, and its sample tables where it is the one to be timed so far:
+// the first video track, or the first track while none is video.
+void Mp4Reader::end_track() {
+    const Track track = *trak_;
+    trak_.reset();
+    if (tracks_.size() == max_tracks) return;
+    const bool video_before =
+        std::any_of(tracks_.begin(), tracks_.end(), [](const Track& kept) { return kept.video; });
+    if (!video_before && (tracks_.empty() || track.video)) {
+        trak_tables_.track_id = track.id;
+        timed_tables_ = std::move(trak_tables_);
+    }
+    trak_tables_ = SampleTables{};
+    tracks_.push_back(track);
+}
+
+// A plain file's samples, chunk by chunk: each chunk's offset, its count of samples (stsc's
+// runs by first chunk), their sizes (stsz: one for all, or one each) and their durations
+// (stts's runs), until a table ends or as many samples wait as are kept.
+void Mp4Reader::place_table_samples(const SampleTables& tables) {
+    ByteCursor durations(tables.durations), sizes(tables.sizes), chunks(tables.chunks),
+        offsets(tables.chunk_offsets);
+    durations.skip(4);
+    std::uint32_t duration_runs = durations.u32(), run_left = 0, duration = 0;
+    sizes.skip(4);
+    const std::uint32_t one_size = sizes.u32();
+    sizes.skip(4);  // sample_count
+    chunks.skip(4);
+    std::uint32_t chunk_runs = chunks.u32();
+    offsets.skip(4);
+    const std::uint32_t chunk_count = offsets.u32();
+    std::uint32_t per_chunk = 0;
+    std::uint32_t run_first = 0, run_samples = 0;  // the next stsc run; a first chunk of 0: none
+    const auto next_chunk_run = [&] {
+        run_first = 0;
+        if (chunk_runs == 0) return;
+        --chunk_runs;
+        const std::uint32_t first = chunks.u32();
+        run_samples = chunks.u32();
+        chunks.skip(4);  // sample_description_index
+        if (!chunks.failed()) run_first = first;
+    };
+    next_chunk_run();
+    std::uint64_t time = 0;
+    for (std::uint32_t chunk = 1; chunk <= chunk_count; ++chunk) {
+        std::uint64_t offset = tables.long_offsets ? offsets.u64() : offsets.u32();
+        if (offsets.failed()) return;
+        while (run_first != 0 && chunk >= run_first) {
+            per_chunk = run_samples;
+            next_chunk_run();
+        }
+        for (std::uint32_t i = 0; i < per_chunk; ++i) {
+            while (run_left == 0) {
+                if (duration_runs == 0) return;
+                --duration_runs;
+                run_left = durations.u32();
+                duration = durations.u32();
+                if (durations.failed()) return;
+            }
+            --run_left;
+            const std::uint32_t size = one_size != 0 ? one_size : sizes.u32();
+            if (sizes.failed() || to_arrive_.size() == max_pending_samples) return;
+            to_arrive_.push_back({offset + size, time, time + duration});
+            offset += size;
+            time += duration;
+        }
     }
 }
 
@@ -288,6 +374,5 @@ Mp4Reader::Track* Mp4Reader::track_of(std::uint32_t id) {
         if (track.id == id) return &track;
     return nullptr;
 }
-
 
 }  // namespace strevo

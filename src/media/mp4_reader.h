@@ -1,13 +1,15 @@
 // Reads an ISO media file (MP4, fragmented or plain) fed in pieces of any size, box by box:
 // the picture size from the first video sample entry's decoder record (avcC for avc1/avc3,
-// hvcC for hvc1/hev1), and the media time of the fragments: each track fragment's samples
-// (their durations and sizes in trun, or the defaults of tfhd and trex) placed from tfdt
-// on, a sample counting once its bytes have all arrived. The time is the first video
-// track's (the first track's where none is video), in the timescale of its mdhd; a fragment
-// read without its moov (a segment without its init section) has none.
-// Keeps the head of one box (at most max_kept_box_bytes), the moov's tracks (at most
-// max_tracks) and the samples whose bytes are still to come (at most max_pending_samples);
-// every other byte is passed over as it streams by.
+// hvcC for hvc1/hev1), and the media time of the samples, each counting once its bytes have
+// all arrived: in fragments, each track fragment's samples (their durations and sizes in
+// trun, or the defaults of tfhd and trex) placed from tfdt on; in a plain file, the samples
+// of the moov's sample tables (stts, stsz, stsc and stco or co64; their first
+// max_kept_table_bytes each, far more samples than a read of the file's start reaches). The time is
+// the first video track's (the first track's where none is video), in the timescale of its mdhd; a
+// fragment read without its moov (a segment without its init section) has none. Keeps the head of
+// one box (at most max_kept_box_bytes), the moov's tracks (at most max_tracks) and the samples
+// whose bytes are still to come (at most max_pending_samples); every other byte is passed over as
+// it streams by.
 #pragma once
 
 #include <chrono>
@@ -26,6 +28,7 @@ class Mp4Reader {
   public:
     // A sample description or a track run of a few thousand samples holds far less.
     static constexpr std::size_t max_kept_box_bytes = 64 * 1024;
+    static constexpr std::size_t max_kept_table_bytes = 16 * 1024;
     static constexpr std::size_t max_tracks = 16;
     static constexpr std::size_t max_pending_samples = 4096;
     static constexpr std::size_t max_depth = 8;
@@ -57,6 +60,12 @@ class Mp4Reader {
         std::uint64_t start = 0;         // decode times, in the track's timescale
         std::uint64_t end = 0;
     };
+    // A track's sample tables, as far as they are kept.
+    struct SampleTables {
+        std::uint32_t track_id = 0;
+        std::string durations, sizes, chunks, chunk_offsets;  // stts, stsz, stsc, stco/co64
+        bool long_offsets = false;                            // co64
+    };
     // What a track fragment's tfhd and tfdt said.
     struct Fragment {
         std::uint32_t track_id = 0;
@@ -73,6 +82,8 @@ class Mp4Reader {
     void close_ended_boxes();
     void read_box(std::string_view type, std::string_view body);
     void read_sample_description(std::string_view body);
+    void end_track();
+    void place_table_samples(const SampleTables& tables);
     void read_track_extends(std::string_view body);
     void read_fragment_header(std::string_view body);
     void read_track_run(std::string_view body);
@@ -90,8 +101,10 @@ class Mp4Reader {
     std::string body_type_;
     std::vector<OpenBox> open_;  // the containers the next box is in
     std::vector<Track> tracks_;
-    std::optional<Track> trak_;  // the moov's track being read
-    std::optional<Track> timed_;  // chosen when the first moov ends
+    std::optional<Track> trak_;                 // the moov's track being read
+    std::optional<Track> timed_;                // chosen when the first moov ends
+    SampleTables trak_tables_;                  // the track's being read
+    std::optional<SampleTables> timed_tables_;  // of the track that will be timed
     std::uint64_t moof_start_ = 0;
     bool first_fragment_in_moof_ = true;
     std::uint64_t previous_fragment_end_ = 0;
