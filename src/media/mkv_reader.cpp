@@ -188,7 +188,7 @@ void MkvReader::open_element(std::uint32_t id, std::optional<std::uint64_t> end)
         return;
     }
     open_.push_back({id, end});
-    if (id == track_entry) entry_.emplace();
+    if (id == track_entry) entry_ = TrackEntry{};
     if (id == block_group) {
         block_.reset();
         group_duration_.reset();

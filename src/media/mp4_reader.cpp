@@ -145,7 +145,7 @@ void Mp4Reader::open_box(std::string_view type, std::uint64_t end) {
     }
     open_.push_back({std::string(type), end});
     if (type == "trak") {
-        trak_.emplace();
+        trak_ = Track{};
         trak_tables_ = SampleTables{};
     }
     if (type == "moof") {
