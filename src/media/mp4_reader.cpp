@@ -336,10 +336,13 @@ void Mp4Reader::read_track_run(std::string_view body) {
         fragment_.default_size.value_or(track ? track->default_size : 0);
     std::uint64_t time = fragment_.decode_time.value_or(track ? track->next_time : 0);
     const bool per_sample = (flags & 0xF00) != 0;
-    std::uint32_t placed = 0;
     // Samples with fields each are as many as the box holds; samples without any are placed
-    // one by one while they can be waited for, and the rest at once.
-    for (; placed < count && (per_sample || to_arrive_.size() < max_pending_samples); ++placed) {
+    // one by one while they are timed and can be waited for, and the rest at once.
+    const std::uint64_t waiting_room = max_pending_samples - to_arrive_.size();
+    const std::uint64_t one_by_one =
+        per_sample ? count : timed ? std::min<std::uint64_t>(count, waiting_room) : 0;
+    std::uint64_t placed = 0;
+    for (; placed < one_by_one; ++placed) {
         const std::uint32_t duration = (flags & 0x100) != 0 ? in.u32() : default_duration;
         const std::uint32_t size = (flags & 0x200) != 0 ? in.u32() : default_size;
         if ((flags & 0x400) != 0) in.skip(4);  // sample_flags
@@ -351,8 +354,8 @@ void Mp4Reader::read_track_run(std::string_view body) {
         time += duration;
     }
     if (!per_sample) {
-        data += std::uint64_t{count - placed} * default_size;
-        time += std::uint64_t{count - placed} * default_duration;
+        data += (count - placed) * default_size;
+        time += (count - placed) * default_duration;
     }
     fragment_.next_data = data;
     fragment_.decode_time = time;
