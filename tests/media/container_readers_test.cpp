@@ -302,6 +302,16 @@ TEST(MkvReader, BuiltElementsAreFollowedByTheirSizesAndBounded) {
         element(0x1654AE6B, element(0xAE, element(0xD7, "\x01") + element(0x83, "\x01") +
                                               element(0x86, "V_VP9") +
                                               element(0x23E383, be(40'000'000, 4)) + video));
+    // An audio track first, then H.264 whose parameter sets say 1280x720 where its
+    // PixelWidth and PixelHeight say otherwise.
+    const auto sps = media_fixture("h264_baseline_1280x720.sps");
+    const std::string avcc = "\x01\x42\xC0\x1F\xFF\xE1"s + be(sps.size(), 2) + std::string(sps) +
+                             "\x01" + be(4, 2) + "\x68\xCE\x3C\x80";
+    const std::string avc_tracks = element(
+        0x1654AE6B,
+        element(0xAE, element(0xD7, "\x02") + element(0x83, "\x02") + element(0x86, "A_AAC")) +
+            element(0xAE, element(0xD7, "\x01") + element(0x83, "\x01") +
+                              element(0x86, "V_MPEG4/ISO/AVC") + element(0x63A2, avcc) + video));
     const std::string info = element(0x1549A966, element(0x2AD7B1, be(1'000'000, 3)));
     const std::string cluster =
         element(0x1F43B675, element(0xE7, be(1000, 2)) + simple_block(1, 0) + simple_block(1, 40) +
@@ -315,6 +325,9 @@ TEST(MkvReader, BuiltElementsAreFollowedByTheirSizesAndBounded) {
         {"PixelHeight less PixelCropBottom; blocks from -20 ms to 40 + 40 ms",
          ebml_header + element(0x18538067, info + tracks + cluster), PictureSize{1920, 1072},
          microseconds(100'000)},
+        {"the parameter sets of CodecPrivate before PixelWidth and PixelHeight; no DefaultDuration",
+         ebml_header + element(0x18538067, info + avc_tracks + cluster), PictureSize{1280, 720},
+         microseconds(60'000)},
         {"a Segment and a Cluster of unknown size, a Cluster after them",
          ebml_header + unknown_size(0x18538067) + info + tracks + unknown_size(0x1F43B675) +
              element(0xE7, be(0, 1)) + simple_block(1, 0) + unknown_size(0x1F43B675) +
