@@ -159,7 +159,9 @@ TEST(MediaReader, AnInitSectionIsReadBeforeAFragmentedSegmentOnly) {
             const Read read{reader.kind(), reader.stream_picture_size(), reader.media_time()};
             EXPECT_EQ(read.kind, c.read.kind) << c.what << " in chunks of " << chunk;
             EXPECT_EQ(read.size, c.read.size) << c.what << " in chunks of " << chunk;
-            if (c.read.kind != MediaKind::mpeg_ts) EXPECT_EQ(read.time, c.read.time) << c.what;
+            if (c.read.kind != MediaKind::mpeg_ts) {
+                EXPECT_EQ(read.time, c.read.time) << c.what;
+            }
             EXPECT_EQ(reader.bytes_fed(), c.segment.size()) << c.what;
         }
     }
