@@ -27,6 +27,9 @@ std::string media_kind_text(MediaKind kind) {
         case MediaKind::flv: return "FLV";
         case MediaKind::fmp4: return "fMP4";
         case MediaKind::adts: return "AAC";
+        case MediaKind::mp4: return "MP4";
+        case MediaKind::mkv: return "MKV";
+        case MediaKind::mp3: return "MP3";
         case MediaKind::undecided:
         case MediaKind::not_media: break;
     }

@@ -17,7 +17,7 @@ std::int64_t speed_kilobytes(std::int64_t bytes_per_second);
 // As a number, rounded the same way.
 std::string pace_text(const std::optional<double>& pace);
 double pace_rounded(double pace);
-// "TS", "FLV", "fMP4", "AAC"; empty for anything else.
+// "TS", "FLV", "fMP4", "MP4", "MKV", "AAC", "MP3"; empty for anything else.
 std::string media_kind_text(MediaKind kind);
 
 }  // namespace strevo

@@ -106,6 +106,7 @@ void MediaStep::start(OnDone on_done) {
 void MediaStep::end(MediaOutcome outcome) {
     if (best_outcome_ && !outcome.measure) outcome = *best_outcome_;
     reader_ = MediaReader();  // its buffers are not kept while the walk has yet to come here
+    init_section_ = std::string();
     const OnDone on_done = std::move(on_done_);
     on_done(outcome);
 }
@@ -144,13 +145,35 @@ void MediaStep::take_playlist(const std::string& url, const TransferResult& resu
     if (!media) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
     Stated of_media = stated;
     of_media.encrypted = playlist.segments_encrypted;
+    if (playlist.map_uri) {
+        const std::optional<std::string> init = resolve_reference(url, *playlist.map_uri);
+        if (!init) return end({.failure = ProbeFailure::not_playlist, .status = result.status});
+        return fetch_init_section(*init, *media, of_media);
+    }
     read_media(*media, of_media);
+}
+
+// A segment of fragmented MP4 is read after its init section, as a player reads it: the
+// section holds the tracks, their timescales and the picture's parameter sets. It is a few
+// kilobytes, fetched with a playlist's bounds; a player without it plays nothing. The
+// segment still says itself what it is.
+void MediaStep::fetch_init_section(std::string url, std::string media, Stated stated) {
+    transfer_.send([this, url] { return playlist_fetch(url, limits_); },
+                   [](const TransferResult& result) { return answer_failure(result).has_value(); },
+                   [this, media, stated](TransferResult result) {
+                       if (const std::optional<ProbeFailure> failure = answer_failure(result)) {
+                           return end({.failure = *failure, .status = result.status});
+                       }
+                       init_section_ = std::move(result.body);
+                       read_media(media, stated);
+                   });
 }
 
 void MediaStep::read_media(std::string url, Stated stated) {
     transfer_.send(
         [this, url] {
             reader_ = MediaReader();  // a try again reads afresh
+            reader_.feed_init_section(init_section_);
             first_chunk_at_.reset();
             media_time_at_one_second_ = microseconds(0);
             read_enough_ = false;

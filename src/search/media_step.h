@@ -3,15 +3,16 @@
 //
 // HLS (an address with ".m3u"): a master playlist leads to its best variant (highest
 // BANDWIDTH, then RESOLUTION), whose media playlist is fetched; the segment third from the
-// end (the first of fewer) is read. Relative URIs resolve against the playlist's address.
+// end (the first of fewer) is read, after the playlist's init section (#EXT-X-MAP) where it
+// names one. Relative URIs resolve against the playlist's address.
 // Anything else: the stream itself is read. At most the limits' media bytes are read (four
-// times as many while a video's first parameter set has not come), for at most their media
-// time from the first byte.
+// times as many while a TS or FLV video's first parameter set has not come), for at most
+// their media time from the first byte.
 //
-// The media must be MPEG-TS, FLV, fragmented MP4 or AAC. They play if they arrive at least as
-// fast as they play by their own clock: the media time received per second of waiting, after
-// the read's first second (a burst that fills a player's buffer does not hide a stream that
-// then falls behind), or over the whole read when it ends sooner. Media whose time does not
+// The media must be MPEG-TS, FLV, MP4 (fragmented or not), Matroska, AAC or MP3. They play if
+// they arrive at least as fast as they play by their own clock: the media time received per
+// second of waiting, after the read's first second (a burst that fills a player's buffer does
+// not hide a stream that then falls behind), or over the whole read when it ends sooner. Media whose time does not
 // read are held to the variant's BANDWIDTH (bits a second), or 64 KB a second where none is
 // stated. A master's best variant that does not keep up gives way once, as a player switches
 // down, to the next lower variant whose BANDWIDTH the measured throughput meets.
@@ -62,6 +63,7 @@ class MediaStep {
     void fetch_playlist(std::string url, bool from_master, Stated stated);
     void fetch_variant(std::size_t at);
     void take_playlist(const std::string& url, const TransferResult& result, bool from_master, const Stated& stated);
+    void fetch_init_section(std::string url, std::string media, Stated stated);
     void read_media(std::string url, Stated stated);
     void take_media(const TransferResult& result, const Stated& stated);
     MediaOutcome judge_media(const TransferResult& result, const Stated& stated);
@@ -73,6 +75,7 @@ class MediaStep {
     ProbeLimits limits_;
     CheckTransfer transfer_;
     MediaReader reader_;
+    std::string init_section_;  // fed to the reader before the segment
     OnDone on_done_;
 
     // The media read's timing: when its first byte came, and the media time it had brought

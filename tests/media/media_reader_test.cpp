@@ -44,13 +44,15 @@ Answers read_media(std::string_view bytes, std::size_t chunk = 0) {
             reader.bytes_fed()};
 }
 
+// What a fixture was made as, by the start of its name.
 MediaKind kind_made_as(std::string_view fixture_name) {
-    const std::map<std::string_view, MediaKind> by_extension = {
-        {".ts", MediaKind::mpeg_ts}, {".flv", MediaKind::flv},  {".mp4", MediaKind::fmp4},
-        {".m4s", MediaKind::fmp4},   {".aac", MediaKind::adts},
+    const std::map<std::string_view, MediaKind> by_prefix = {
+        {"ts", MediaKind::mpeg_ts}, {"flv", MediaKind::flv},   {"fmp4", MediaKind::fmp4},
+        {"mp4", MediaKind::mp4},    {"mkv", MediaKind::mkv},   {"webm", MediaKind::mkv},
+        {"mp3", MediaKind::mp3},    {"adts", MediaKind::adts},
     };
-    const auto extension = by_extension.find(fixture_name.substr(fixture_name.rfind('.')));
-    return extension == by_extension.end() ? MediaKind::not_media : extension->second;
+    const auto prefix = by_prefix.find(fixture_name.substr(0, fixture_name.find_first_of("_.")));
+    return prefix == by_prefix.end() ? MediaKind::not_media : prefix->second;
 }
 
 // A fixture with some of its bytes changed.
@@ -113,7 +115,7 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
          changed("ts_h264_1920x1080.ts", 188, "\x46"), MediaKind::not_media},
         {"TS that loses its sync at the third packet", changed("ts_h264_1920x1080.ts", 376, "\x46"),
          MediaKind::not_media},
-        {"MPEG audio layer 3", mp3, MediaKind::not_media},
+        {"MPEG audio layer 3", mp3, MediaKind::mp3},
         {"a JPEG picture", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, MediaKind::not_media},
         {"ADTS with sampling frequency index 13", changed("adts.aac", 2, "\x74"),
          MediaKind::not_media},
@@ -123,15 +125,14 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
          MediaKind::not_media},
         {"ADTS of a single frame", std::string(adts.substr(0, frame)), MediaKind::adts},
         {"ADTS after an ID3 tag", id3 + std::string(adts), MediaKind::adts},
-        {"MPEG audio layer 3 after an ID3 tag", id3 + mp3, MediaKind::not_media},
+        {"MPEG audio layer 3 after an ID3 tag", id3 + mp3, MediaKind::mp3},
         {"a box of another type", "\0\0\0\x10wide\0\0\0\0\0\0\0\0"s, MediaKind::not_media},
         {"an ftyp box smaller than its brands", "\0\0\0\x0C"s + "ftypisom", MediaKind::not_media},
         {"an ftyp box of 4 GB", "\xFF\xFF\xFF\xF0"s + "ftypisom\0\0\0\0"s, MediaKind::not_media},
         {"a moof whose first box is larger than it",
          "\0\0\0\x18moof\0\0\0\x20mfhd"s + std::string(8, '\0'), MediaKind::not_media},
         {"a moov with a 64-bit size",
-         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'),
-         MediaKind::fmp4},
+         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'), MediaKind::mp4},
         {"a sidx of version 2", "\0\0\0\x2Csidx\x02"s + std::string(35, '\0'),
          MediaKind::not_media},
     };
@@ -156,10 +157,18 @@ TEST(MediaKind, IsDecidedAsSoonAsTheBytesAllowAndNoSooner) {
          changed("ts_h264_1920x1080.ts", 188, "\x46"), 189, MediaKind::not_media},
         {"ADTS: the second frame's sync", std::string(media_fixture("adts.aac")),
          first_adts_frame_length() + 2, MediaKind::adts},
-        {"an fMP4 init section: ftyp and its major brand",
-         std::string(media_fixture("fmp4_init.mp4")), 12, MediaKind::fmp4},
+        {"an fMP4 init section: the mvex header in its moov",
+         std::string(media_fixture("fmp4_h264_1280x720_init.mp4")), 1185 + 8, MediaKind::fmp4},
         {"an fMP4 segment: styp and its major brand",
-         std::string(media_fixture("fmp4_segment.m4s")), 12, MediaKind::fmp4},
+         std::string(media_fixture("fmp4_h264_1280x720_segment.m4s")), 12, MediaKind::fmp4},
+        {"a plain MP4: the header of the moov's last child, which ends it",
+         std::string(media_fixture("mp4_h264_320x180.mp4")), 1427 + 8, MediaKind::mp4},
+        {"Matroska: the whole EBML header", std::string(media_fixture("mkv_h264_1280x720.mkv")), 40,
+         MediaKind::mkv},
+        {"MP3: the second frame's header", std::string(media_fixture("mp3_frames.mp3")), 104 + 4,
+         MediaKind::mp3},
+        {"MP3 after an ID3 tag: the second frame's header",
+         std::string(media_fixture("mp3_id3.mp3")), 45 + 208 + 4, MediaKind::mp3},
     };
     for (const auto& c : cases) {
         MediaReader reader;

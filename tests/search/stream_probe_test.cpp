@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "media_fixtures.h"
 #include "search/stream_check.h"
 #include "seams/event_loop.h"
 #include "support/files.h"
@@ -106,6 +107,20 @@ protected:
             res.set_content("<html><body>" + std::string(4096 - 26, 'x') + "</body></html>", "text/html");
         });
         s.Get("/cut/s.ts", [](const auto&, auto& res) { res.set_content(noise().substr(0, 1000), "video/mp2t"); });
+        const auto fmp4_playlist = [](std::string init) {
+            return [init](const auto&, auto& res) {
+                res.set_content("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MAP:URI=\"" + init + "\"\n#EXTINF:1,\ns.m4s\n",
+                                "application/vnd.apple.mpegurl");
+            };
+        };
+        s.Get("/fmp4/index.m3u8", fmp4_playlist("init.mp4"));
+        s.Get("/lost-init/index.m3u8", fmp4_playlist("gone.mp4"));
+        s.Get("/fmp4/init.mp4", [](const auto&, auto& res) {
+            res.set_content(std::string(test::media_fixture("fmp4_h264_1280x720_init.mp4")), "video/mp4");
+        });
+        s.Get(R"(/(fmp4|lost-init)/s\.m4s)", [](const auto&, auto& res) {
+            res.set_content(std::string(test::media_fixture("fmp4_h264_1280x720_segment.m4s")), "video/iso.segment");
+        });
         site.start();
     }
 
@@ -144,6 +159,19 @@ TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerLengthAndSpeedAlone) {
         EXPECT_FALSE(clear.alive) << path;
         EXPECT_EQ(clear.failure, ProbeFailure::not_media) << path;
     }
+}
+
+// The tracks and the picture's parameter sets of an fMP4 segment are in its init section.
+TEST_F(MediaCheck, AnFmp4SegmentIsReadAfterItsInitSection) {
+    const ProbeVerdict read = measured("/fmp4/index.m3u8");
+    ASSERT_TRUE(read.media);
+    EXPECT_EQ(read.media->kind, MediaKind::fmp4);
+    EXPECT_EQ(read.media->picture, (PictureSize{1280, 720}));
+    EXPECT_EQ(read.media->bytes, test::media_fixture("fmp4_h264_1280x720_segment.m4s").size());
+    const ProbeVerdict lost = measured("/lost-init/index.m3u8");
+    EXPECT_FALSE(lost.alive);
+    EXPECT_EQ(lost.failure, ProbeFailure::http_status);
+    EXPECT_EQ(lost.status, 404);
 }
 
 }  // namespace
