@@ -51,6 +51,16 @@ std::string adts_of(std::string_view ts) {
     return adts;
 }
 
+// Six seconds of MP3 (MPEG-1 layer III, 128 kbit/s, 44.1 kHz): 230 frames of 1152 samples,
+// 417 bytes each, their sound silent.
+std::string mp3_programme() {
+    std::string frame("\xFF\xFB\x90\x00", 4);
+    frame.resize(417, '\0');
+    std::string mp3;
+    for (int i = 0; i < 230; ++i) mp3 += frame;
+    return mp3;
+}
+
 // How an answer is sent: `burst` bytes at once, then the rest at `bytes_per_second`; with
 // `hold_open`, nothing more after the burst, the connection kept open.
 struct Pace {
@@ -118,10 +128,11 @@ TEST(MediaPace, TheMediasOwnClockReadByEachContainerSpansTheProgramme) {
     const std::string ts = whole_ts(Programme::p720);
     const std::string flv = whole_flv();
     const std::string adts = adts_of(whole_ts(Programme::p180));
+    const std::string mp3 = mp3_programme();
     const struct {
         const char* what;
         const std::string& bytes;
-    } cases[] = {{"TS", ts}, {"FLV", flv}, {"ADTS", adts}};
+    } cases[] = {{"TS", ts}, {"FLV", flv}, {"ADTS", adts}, {"MP3", mp3}};
     for (const auto& c : cases) {
         for (const std::size_t chunk : {std::size_t{1000}, c.bytes.size()}) {
             MediaReader reader;
@@ -144,6 +155,7 @@ TEST(MediaPace, MediaPlayIfTheyArriveAsFastAsTheyPlayAfterTheFirstSecond) {
     const std::string ts = whole_ts(Programme::p720);
     const std::string flv = whole_flv();
     const std::string adts = adts_of(whole_ts(Programme::p180));
+    const std::string mp3 = mp3_programme();
     const std::size_t flv_two_seconds = demo::flv_piece(0).size();
     const struct {
         const char* what;
@@ -161,6 +173,8 @@ TEST(MediaPace, MediaPlayIfTheyArriveAsFastAsTheyPlayAfterTheFirstSecond) {
          {.burst = flv_two_seconds, .bytes_per_second = at_pace(flv, 0.4)}, false},
         {"TS, 100 KB at once and then nothing", ts, "video/mp2t", {.burst = 100 * 1024, .hold_open = true}, false},
         {"FLV, 100 KB at once and then nothing", flv, "video/x-flv", {.burst = 100 * 1024, .hold_open = true}, false},
+        {"MP3 at 1.5 times its pace", mp3, "audio/mpeg", {.bytes_per_second = at_pace(mp3, 1.5)}, true},
+        {"MP3 at half its pace", mp3, "audio/mpeg", {.bytes_per_second = at_pace(mp3, 0.5)}, false},
     };
     PacedChecks checks;
     std::vector<std::string> paths;
@@ -184,6 +198,10 @@ TEST(MediaPace, MediaPlayIfTheyArriveAsFastAsTheyPlayAfterTheFirstSecond) {
     EXPECT_EQ(verdicts[2].media->kind, MediaKind::adts);
     // The burst and then silence is not fast either: the silence counts up to the read's end.
     EXPECT_LT(verdicts[4].media->bytes_per_second, 64 * 1024);
+    // MP3's frames keep its time as well: a pace, not the rate a stream without one is held to.
+    EXPECT_EQ(verdicts[6].media->kind, MediaKind::mp3);
+    EXPECT_LT(verdicts[6].media->bytes_per_second, 64 * 1024);
+    EXPECT_NEAR(*verdicts[7].media->pace, 0.5, 0.15);
 }
 
 // A master's variants as a player meets them: the best falls behind, a lower one keeps up.
