@@ -26,7 +26,7 @@ enum class ProbeFailure {
     too_many_redirects,
     too_slow,
     too_large,
-    not_media,      // what came is not MPEG-TS, FLV, fragmented MP4 or AAC
+    not_media,      // what came is not MPEG-TS, FLV, MP4, Matroska, AAC or MP3
     below_bitrate,  // the media came slower than they play
     other,
 };
