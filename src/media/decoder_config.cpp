@@ -14,6 +14,10 @@ bool is_annex_b(std::string_view record) {
            record.starts_with(std::string_view("\0\0\0\1", 4));
 }
 
+// Both records start with configurationVersion 1; any other first byte is not a record (junk
+// whose bytes would otherwise read as some size).
+bool has_record_version(std::string_view record) { return !record.empty() && record[0] == 1; }
+
 std::optional<PictureSize> annex_b_picture_size(VideoCodec codec, std::string_view stream) {
     SpsScanner scanner(codec);
     scanner.feed(stream);
@@ -25,6 +29,7 @@ std::optional<PictureSize> annex_b_picture_size(VideoCodec codec, std::string_vi
 
 std::optional<PictureSize> avc_config_picture_size(std::string_view record) {
     if (is_annex_b(record)) return annex_b_picture_size(VideoCodec::h264, record);
+    if (!has_record_version(record)) return std::nullopt;
     ByteCursor in(record);
     in.skip(5);  // version, profile, compatibility, level, NAL unit length size
     const std::uint32_t sps_count = in.u8() & 0x1F;
@@ -38,6 +43,7 @@ std::optional<PictureSize> avc_config_picture_size(std::string_view record) {
 
 std::optional<PictureSize> hevc_config_picture_size(std::string_view record) {
     if (is_annex_b(record)) return annex_b_picture_size(VideoCodec::h265, record);
+    if (!has_record_version(record)) return std::nullopt;
     ByteCursor in(record);
     in.skip(22);  // version, profile, tier, level, formats, frame rates, length size
     const std::uint32_t arrays = in.u8();

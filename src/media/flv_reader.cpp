@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t file_header_bytes = 9;
 constexpr std::size_t tag_header_bytes = 11;
 constexpr std::size_t previous_tag_size_bytes = 4;
-constexpr std::uint8_t tag_video = 9, tag_script = 18;
+constexpr std::uint8_t tag_audio = 8, tag_video = 9, tag_script = 18;
+constexpr std::uint8_t header_has_video = 0x01;
 constexpr std::uint32_t codec_avc = 7, codec_hevc = 12;
 constexpr std::uint32_t sequence_header = 0;  // AVCPacketType, and enhanced PacketType
 
@@ -82,6 +83,7 @@ void FlvReader::read_file_header() {
         step_ = Step::done;
         return;
     }
+    has_video_ = (byte_at(pending_, 4) & header_has_video) != 0;
     // The tags start where the header says, after the size of a tag that is not there.
     const std::uint32_t data_offset = be32(pending_, 5);
     passing_ = (data_offset > file_header_bytes ? data_offset - file_header_bytes : 0) +
@@ -94,8 +96,13 @@ void FlvReader::read_tag_header() {
     const std::uint8_t flags = byte_at(pending_, 0);
     const std::uint32_t size = be24(pending_, 1);
     tag_type_ = flags & 0x1F;
+    if (tag_type_ == tag_audio || tag_type_ == tag_video) {
+        clock_.add(be24(pending_, 4) | std::uint32_t{byte_at(pending_, 7)} << 24);
+        if (tag_type_ == tag_video) has_video_ = true;
+    }
     const bool encrypted = (flags & 0x20) != 0;
-    const bool wanted = !encrypted && (tag_type_ == tag_video || tag_type_ == tag_script);
+    const bool wanted = !encrypted && ((tag_type_ == tag_video && !stream_size_) ||
+                                       (tag_type_ == tag_script && !metadata_size_));
     if (!wanted) {
         passing_ = std::uint64_t{size} + previous_tag_size_bytes;
         return;
@@ -107,11 +114,11 @@ void FlvReader::read_tag_header() {
 }
 
 void FlvReader::read_tag_body() {
-    if (tag_type_ == tag_video) stream_size_ = video_tag_picture_size(pending_);
+    if (tag_type_ == tag_video && !stream_size_) stream_size_ = video_tag_picture_size(pending_);
     if (tag_type_ == tag_script && !metadata_size_)
         metadata_size_ = flv_metadata_picture_size(pending_);
-    // Once the stream has said its size, nothing after it counts.
-    step_ = stream_size_ ? Step::done : Step::tag_header;
+    // Once the stream has said its size, only the tags' time stamps count.
+    step_ = Step::tag_header;
     wanted_ = tag_header_bytes;
     passing_ = after_body_;
 }

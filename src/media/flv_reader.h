@@ -1,16 +1,19 @@
 // Reads an FLV stream fed in pieces of any size, tag by tag, up to the picture size of its
 // video: the first sequence parameter set of an AVC (codec id 7) or HEVC (codec id 12, as
 // Chinese CDNs send it) sequence header, or of an enhanced FLV sequence start (FourCC avc1 or
-// hvc1); and, apart from it, what the first onMetaData says. Keeps the head of one tag, at
-// most max_kept_tag_bytes; every other byte is passed over as it streams by.
+// hvc1); and, apart from it, what the first onMetaData says. The time stamps of its audio and
+// video tags give the media time it carries. Keeps the head of one tag, at most
+// max_kept_tag_bytes; every other byte is passed over as it streams by.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "media/picture_size.h"
+#include "media/time_stamps.h"
 
 namespace strevo {
 
@@ -26,6 +29,9 @@ class FlvReader {
 
     std::optional<PictureSize> stream_picture_size() const { return stream_size_; }
     std::optional<PictureSize> metadata_picture_size() const { return metadata_size_; }
+    // Whether the header says there is video, and its size has not come yet.
+    bool awaits_picture() const { return has_video_ && !stream_size_; }
+    std::optional<std::chrono::microseconds> media_time() const { return clock_.span(); }
 
   private:
     enum class Step { file_header, tag_header, tag_body, done };
@@ -43,6 +49,8 @@ class FlvReader {
     std::uint8_t tag_type_ = 0;
     std::optional<PictureSize> stream_size_;
     std::optional<PictureSize> metadata_size_;
+    bool has_video_ = false;
+    TimeStampSpan clock_{1000, 32};  // milliseconds
 };
 
 }  // namespace strevo

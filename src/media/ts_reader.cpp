@@ -16,6 +16,17 @@ constexpr std::size_t section_head_bytes = 3;
 constexpr std::size_t max_programs = 16;
 constexpr std::uint8_t table_pat = 0x00, table_pmt = 0x02;
 constexpr std::uint8_t stream_type_h264 = 0x1B, stream_type_h265 = 0x24;
+constexpr std::uint16_t null_pid = 0x1FFF;
+// Streams of a multiplex whose time stamps are followed: video, a few sound tracks, subtitles.
+constexpr std::size_t max_clocks = 8;
+constexpr std::int64_t ts_ticks_per_second = 90'000;
+constexpr int ts_stamp_bits = 33;
+
+// A 33-bit time stamp as a PES header holds it: in five bytes, with marker bits between.
+std::uint64_t pes_time_stamp(std::string_view at) {
+    return (std::uint64_t{byte_at(at, 0)} >> 1 & 0x07) << 30 | std::uint64_t{be16(at, 1) >> 1} << 15 |
+           std::uint64_t{be16(at, 3) >> 1};
+}
 
 // The CRC of MPEG-2 sections: over a whole section with its CRC it is 0.
 std::uint32_t section_crc(std::string_view bytes) {
@@ -60,6 +71,7 @@ struct TsReader::Packet {
     std::uint8_t continuity = 0;
     bool has_payload = false;
     std::string_view payload;
+    std::string_view adaptation;  // the adaptation field after its length byte
 };
 
 // The fields of a packet (which may be cut short at the end of a stream), or nothing for one
@@ -80,6 +92,7 @@ std::optional<TsReader::Packet> TsReader::packet_fields(std::string_view packet)
     if ((adaptation & 2) != 0) {
         if (packet.size() < 5) return std::nullopt;
         payload_start = 5 + std::size_t{byte_at(packet, 4)};
+        read.adaptation = packet.substr(5, std::min(packet.size(), payload_start) - 5);
     }
     read.has_payload = (adaptation & 1) != 0;
     if (read.has_payload) {
@@ -90,7 +103,7 @@ std::optional<TsReader::Packet> TsReader::packet_fields(std::string_view packet)
 }
 
 void TsReader::feed(std::string_view bytes) {
-    while (!bytes.empty() && !finished_ && !lost_sync_ && !picture_size()) {
+    while (!bytes.empty() && !finished_ && !lost_sync_) {
         if (partial_packet_.empty() && bytes.size() >= ts_packet_size) {
             read_packet(bytes.substr(0, ts_packet_size));
             bytes.remove_prefix(ts_packet_size);
@@ -108,7 +121,7 @@ void TsReader::feed(std::string_view bytes) {
 
 void TsReader::finish() {
     if (finished_) return;
-    if (!partial_packet_.empty() && !lost_sync_ && !picture_size()) read_packet(partial_packet_);
+    if (!partial_packet_.empty() && !lost_sync_) read_packet(partial_packet_);
     partial_packet_.clear();
     if (video_) video_->finish();
     finished_ = true;
@@ -124,8 +137,13 @@ void TsReader::read_packet(std::string_view packet) {
         return;
     }
     const auto read = packet_fields(packet);
-    if (!read || !read->has_payload) return;
-    if (video_pid_ && read->pid == *video_pid_) return read_video_payload(*read);
+    if (!read) return;
+    read_time_stamps(*read);
+    if (!read->has_payload) return;
+    if (video_pid_ && read->pid == *video_pid_) {
+        if (!picture_size()) read_video_payload(*read);
+        return;
+    }
     if (read->pid == pat_pid && sections_.empty()) sections_.push_back({.pid = pat_pid});
     if (Section* section = section_of(read->pid)) read_section_payload(*section, *read);
 }
@@ -134,6 +152,43 @@ TsReader::Section* TsReader::section_of(std::uint16_t pid) {
     for (auto& section : sections_)
         if (section.pid == pid) return &section;
     return nullptr;
+}
+
+std::optional<std::chrono::microseconds> TsReader::media_time() const {
+    std::optional<std::chrono::microseconds> longest;
+    for (const auto& [pid, clock] : pes_clocks_)
+        if (clock.any()) longest = std::max(longest.value_or(std::chrono::microseconds(0)), *clock.span());
+    if (!longest && pcr_clock_) return pcr_clock_->span();
+    return longest;
+}
+
+TimeStampSpan* TsReader::clock_of(std::uint16_t pid) {
+    for (auto& [clock_pid, clock] : pes_clocks_)
+        if (clock_pid == pid) return &clock;
+    if (pes_clocks_.size() >= max_clocks) return nullptr;
+    return &pes_clocks_.emplace_back(pid, TimeStampSpan(ts_ticks_per_second, ts_stamp_bits)).second;
+}
+
+// The time a packet carries: the PTS of a PES that starts in it, and the programme clock
+// of its adaptation field (of the first PID seen to carry one).
+void TsReader::read_time_stamps(const Packet& packet) {
+    const std::string_view adaptation = packet.adaptation;
+    if (adaptation.size() >= 7 && (byte_at(adaptation, 0) & 0x10) != 0 &&
+        (!pcr_clock_ || packet.pid == pcr_pid_)) {
+        if (!pcr_clock_) {
+            pcr_clock_.emplace(ts_ticks_per_second, ts_stamp_bits);
+            pcr_pid_ = packet.pid;
+        }
+        pcr_clock_->add(std::uint64_t{be32(adaptation, 1)} << 1 | byte_at(adaptation, 5) >> 7);
+    }
+    const std::string_view header = packet.payload;
+    if (!packet.unit_start || packet.pid == pat_pid || packet.pid == null_pid || section_of(packet.pid) ||
+        header.size() < 9 || !carries_elementary_stream(header))
+        return;
+    structure_read_ = true;
+    const bool has_pts = (byte_at(header, 7) & 0x80) != 0;
+    if (!has_pts || header.size() < 14 || byte_at(header, 8) < 5) return;
+    if (TimeStampSpan* clock = clock_of(packet.pid)) clock->add(pes_time_stamp(header.substr(9)));
 }
 
 void TsReader::read_section_payload(Section& section, const Packet& packet) {
@@ -184,6 +239,7 @@ void TsReader::read_section(std::uint16_t pid, std::string_view section) {
     const std::uint8_t table = byte_at(section, 0);
     if (pid == pat_pid && table == table_pat) read_program_association(section);
     if (pid != pat_pid && table == table_pmt) read_program_map(section);
+    structure_read_ = structure_read_ || (pid == pat_pid ? table == table_pat : table == table_pmt);
 }
 
 void TsReader::read_program_association(std::string_view section) {
@@ -202,6 +258,7 @@ void TsReader::read_program_association(std::string_view section) {
 }
 
 void TsReader::read_program_map(std::string_view section) {
+    map_read_ = true;
     if (video_pid_) return;
     const std::size_t end = section.size() - 4;
     std::size_t at = 12 + (be16(section, 10) & 0x0FFF);  // after the program's descriptors

@@ -75,6 +75,8 @@ class TransferEngine : public LoopClient {
     void on_room(std::function<void()> call) { on_room_ = std::move(call); }
     // Body bytes the transfer has received so far.
     std::uint64_t body_bytes(Id id) const;
+    // The time of the pass under way: the time a transfer's bytes count as arriving at.
+    TimePoint pass_time() const { return now_; }
 
     // The loop's calls: one pass at the clock's time each. A test that sets the clock calls
     // timer_due itself.

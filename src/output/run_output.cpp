@@ -10,8 +10,8 @@ namespace {
 struct WorkbookTexts {
     std::string sheet_name = gbk("直播源数据");
     std::string headers[4] = {gbk("电视台"), gbk("直播源"), gbk("验证时间"), gbk("清晰度")};
-    // With the media step, what it measured.
-    std::string measure_headers[2] = {gbk("实测分辨率"), gbk("速度(KB/s)")};
+    // With the media step, what it measured; the speed and the pace as numbers, to sort by.
+    std::string measure_headers[4] = {gbk("实测分辨率"), gbk("速度(KB/s)"), gbk("播放倍速"), gbk("媒体")};
 };
 
 const WorkbookTexts& texts() {
@@ -35,7 +35,8 @@ void RunOutput::start_workbook(bool measured) {
     if (!measured_) return;
     sheet_.set_col("E:E", 12.0);
     sheet_.set_col("F:F", 11.0);
-    for (int col = 0; col < 2; ++col) sheet_.write_str(0, 4 + col, texts().measure_headers[col]);
+    sheet_.set_col("G:H", 9.0);
+    for (int col = 0; col < 4; ++col) sheet_.write_str(0, 4 + col, texts().measure_headers[col]);
 }
 
 void RunOutput::add_record(int i, const SourceEntry& record, const std::optional<MediaMeasure>& media) {
@@ -45,7 +46,9 @@ void RunOutput::add_record(int i, const SourceEntry& record, const std::optional
     sheet_.write_str(i, 3, record.resolution);
     if (measured_ && media) {
         sheet_.write_str(i, 4, picture_text(media->picture));
-        sheet_.write_str(i, 5, speed_text(media->bytes_per_second));
+        sheet_.write_num(i, 5, static_cast<double>(speed_kilobytes(media->bytes_per_second)));
+        if (media->pace) sheet_.write_num(i, 6, pace_rounded(*media->pace));
+        sheet_.write_str(i, 7, media_kind_text(media->kind));
     }
     playlist_ += "#EXTINF:-1 ," + record.channel + "\r\n" + record.address + "\r\n";
     list_ += record.channel + "," + record.address + "\r\n";

@@ -15,7 +15,8 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view line_end = "\r\n";
 constexpr std::array<std::string_view, 9> headers = {
     "序号", "页", "电视台", "直播源", "验证时间", "清晰度", "结果", "原因", "用时(毫秒)"};
-constexpr std::array<std::string_view, 4> measure_headers = {"实测分辨率", "速度(KB/s)", "首包用时(毫秒)", "媒体"};
+constexpr std::array<std::string_view, 5> measure_headers = {"实测分辨率", "速度(KB/s)", "播放倍速", "首包用时(毫秒)",
+                                                             "媒体"};
 
 std::string_view outcome_text(EntryOutcome outcome) {
     switch (outcome) {
@@ -48,8 +49,8 @@ std::string reason_of(const EntryReport& row) {
 std::array<std::string, measure_headers.size()> measures_of(const EntryReport& row) {
     if (!row.probe || !row.probe->media) return {};
     const MediaMeasure& m = *row.probe->media;
-    return {picture_text(m.picture), speed_text(m.bytes_per_second), std::to_string(m.first_byte.count()),
-            media_kind_text(m.kind)};
+    return {picture_text(m.picture), speed_text(m.bytes_per_second), pace_text(m.pace),
+            std::to_string(m.first_byte.count()), media_kind_text(m.kind)};
 }
 
 bool starts_like_formula(std::string_view field) {

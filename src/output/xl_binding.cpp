@@ -140,4 +140,9 @@ int XlSheet::write_str(int row, int col, std::string_view text) const {
     return library_->sheet_write_str(as_pointer(handle_), row, col, wide_or_null(wide), nullptr);
 }
 
+int XlSheet::write_num(int row, int col, double value) const {
+    if (handle_ == 0) return 0;
+    return library_->sheet_write_num(as_pointer(handle_), row, col, value, nullptr);
+}
+
 }  // namespace strevo

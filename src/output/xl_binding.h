@@ -27,6 +27,7 @@ public:
     // range is a column text such as "A:A", "C" or "a:c", full-width letters allowed.
     int set_col(std::string_view range, double width, bool hidden = false) const;
     int write_str(int row, int col, std::string_view text) const;
+    int write_num(int row, int col, double value) const;
 
 private:
     const XlFunctions* library_ = nullptr;

@@ -20,6 +20,7 @@ struct XlFunctions {
     decltype(&xlSheetAddrToRowColW) sheet_addr_to_row_col;
     decltype(&xlSheetSetColW) sheet_set_col;
     decltype(&xlSheetWriteStrW) sheet_write_str;
+    decltype(&xlSheetWriteNumW) sheet_write_num;
 };
 
 }  // namespace strevo

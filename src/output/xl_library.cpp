@@ -48,6 +48,7 @@ XlLibrary XlLibrary::load(const std::filesystem::path& file) {
     look_up(l, e, f.sheet_addr_to_row_col, "xlSheetAddrToRowColW");
     look_up(l, e, f.sheet_set_col, "xlSheetSetColW");
     look_up(l, e, f.sheet_write_str, "xlSheetWriteStrW");
+    look_up(l, e, f.sheet_write_num, "xlSheetWriteNumW");
     return loaded;
 }
 

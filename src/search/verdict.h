@@ -26,8 +26,8 @@ enum class ProbeFailure {
     too_many_redirects,
     too_slow,
     too_large,
-    not_media,      // what came is not MPEG-TS, FLV, fragmented MP4 or AAC
-    below_bitrate,  // the media came slower than it plays
+    not_media,      // what came is not MPEG-TS, FLV, MP4, Matroska, AAC or MP3
+    below_bitrate,  // the media came slower than they play
     other,
     cut_short,  // the answer ended before the length it announced
 };
@@ -38,10 +38,15 @@ ProbeFailure probe_failure_of(TransferFailure failure);
 // What the media step measured of a stream's media.
 struct MediaMeasure {
     MediaKind kind = MediaKind::not_media;
-    // The picture after cropping as the stream's own parameter set says it; else its FLV
-    // metadata; else the playlist's RESOLUTION.
+    // The picture after cropping as the stream's own parameter set says it; none where the
+    // media did not say it (what a playlist or metadata claim is not a measure).
     std::optional<PictureSize> picture;
-    std::int64_t bytes_per_second = 0;        // over the read, from its first byte to its last
+    // Over the read, from its first byte to its end: a read that stopped receiving counts
+    // its silence up to the end.
+    std::int64_t bytes_per_second = 0;
+    // Media time received per second of waiting, after the read's first second (over the
+    // whole read when it ended sooner); none where the media carry no time that reads.
+    std::optional<double> pace;
     std::chrono::milliseconds first_byte{0};  // from the media request to its first byte
     std::uint64_t bytes = 0;                  // media bytes read
 

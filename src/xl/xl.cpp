@@ -1,9 +1,10 @@
-// The spreadsheet library: an in-memory model of books, sheets, column widths and string
-// cells, written with libxlsxwriter when a book is saved.
+// The spreadsheet library: an in-memory model of books, sheets, column widths and string and
+// number cells, written with libxlsxwriter when a book is saved.
 #include "xl.h"
 
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -29,7 +31,7 @@ struct Column {
 struct Sheet {
     std::u16string name;
     std::map<int, Column> columns;
-    std::map<std::pair<int, int>, std::u16string> cells;
+    std::map<std::pair<int, int>, std::variant<std::u16string, double>> cells;
 };
 
 struct Book {
@@ -92,9 +94,14 @@ bool write_xlsx(const Book& book, const std::string& path) {
                                      run->second.width, nullptr, &options);
             run = next;
         }
-        for (const auto& [at, text] : sheet->cells) {
-            worksheet_write_string(worksheet, static_cast<lxw_row_t>(at.first),
-                                   static_cast<lxw_col_t>(at.second), utf8_of(text.c_str()).c_str(), nullptr);
+        for (const auto& [at, value] : sheet->cells) {
+            const auto row = static_cast<lxw_row_t>(at.first);
+            const auto col = static_cast<lxw_col_t>(at.second);
+            if (const auto* number = std::get_if<double>(&value)) {
+                worksheet_write_number(worksheet, row, col, *number, nullptr);
+            } else {
+                worksheet_write_string(worksheet, row, col, utf8_of(std::get<std::u16string>(value).c_str()).c_str(), nullptr);
+            }
         }
     }
     return workbook_close(workbook.release()) == LXW_NO_ERROR;
@@ -220,6 +227,14 @@ int xlSheetWriteStrW(SheetHandle handle, int row, int col, const XlChar* value, 
     if (sheet == nullptr || value == nullptr || row < 0 || row >= max_rows || col < 0 || col >= max_cols) {
         return 0;
     }
+    sheet->cells[{row, col}] = std::u16string(value);
+    return 1;
+}
+
+int xlSheetWriteNumW(SheetHandle handle, int row, int col, double value, FormatHandle) {
+    Sheet* sheet = sheet_of(handle);
+    // A spreadsheet has no cell for NaN or infinity.
+    if (sheet == nullptr || !std::isfinite(value) || row < 0 || row >= max_rows || col < 0 || col >= max_cols) return 0;
     sheet->cells[{row, col}] = value;
     return 1;
 }

@@ -40,6 +40,7 @@ XL_EXPORT int xlSheetSetColW(SheetHandle sheet, int first_col, int last_col, dou
                              FormatHandle format, int hidden);
 XL_EXPORT int xlSheetWriteStrW(SheetHandle sheet, int row, int col, const XlChar* value,
                                FormatHandle format);
+XL_EXPORT int xlSheetWriteNumW(SheetHandle sheet, int row, int col, double value, FormatHandle format);
 
 #ifdef __cplusplus
 }

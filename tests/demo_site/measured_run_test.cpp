@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Row {
-    std::string channel, address, outcome, reason, picture, speed, media;
+    std::string channel, address, outcome, reason, picture, speed, pace, media;
 };
 
 // The report's rows; none of the demo's fields holds a comma or a quote.
@@ -35,8 +35,8 @@ std::vector<Row> rows_of(const std::string& report) {
         std::vector<std::string> f;
         std::istringstream fields(line);
         for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
-        f.resize(13);
-        rows.push_back({f[2], f[3], f[6], f[7], f[9], f[10], f[12]});
+        f.resize(14);
+        rows.push_back({f[2], f[3], f[6], f[7], f[9], f[10], f[11], f[13]});
     }
     return rows;
 }
@@ -80,6 +80,8 @@ TEST(MeasuredRun, EverySourceIsMeasuredOrNamedAndTheBestTwoOfAChannelAreKept) {
             EXPECT_EQ(row.picture, std::to_string(expected.picture.width) + "x" + std::to_string(expected.picture.height));
             EXPECT_TRUE(row.media == "TS" || row.media == "FLV") << row.media;
             EXPECT_GT(std::stoll(row.speed), 64) << "KB/s";
+            ASSERT_FALSE(row.pace.empty()) << "the demo's media carry their time";
+            EXPECT_GE(std::stod(row.pace), 1.0);
             if (row.outcome == "保留") ++kept_of_channel[row.channel];
             if (row.outcome == "落选") ++not_chosen;
         } else if (row.outcome == "无效" && test::demo_stream_alive(row.address, site)) {

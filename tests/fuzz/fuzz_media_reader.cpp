@@ -1,7 +1,8 @@
-// The media reader, and the TS and FLV readers behind it, over any bytes in any chunking.
+// The media reader, and the TS, FLV and ADTS readers behind it, over any bytes in any chunking.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_checks.h"
+#include "media/adts_reader.h"
 #include "media/flv_reader.h"
 #include "media/media_reader.h"
 #include "media/ts_reader.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(whole.metadata_picture_size() == pieces.metadata_picture_size(),
             "the metadata's size does not depend on the chunking");
     require(pieces.bytes_fed() == body.size(), "every byte fed is counted");
+    require(whole.media_time() == pieces.media_time(), "the media time does not depend on the chunking");
+    require(!whole.media_time() || whole.media_time()->count() >= 0, "media time does not run backwards");
     require(plausible(whole.stream_picture_size()) && plausible(whole.metadata_picture_size()),
             "sizes are pictures'");
 
@@ -53,5 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_in_pieces(flv, body, chunk);
     require(plausible(flv.stream_picture_size()) && plausible(flv.metadata_picture_size()),
             "FLV sizes are pictures'");
+    AdtsReader adts_whole;
+    adts_whole.feed(body);
+    AdtsReader adts_pieces;
+    for (std::size_t at = 0; at < body.size(); at += chunk) adts_pieces.feed(std::string_view(body).substr(at, chunk));
+    require(adts_whole.media_time() == adts_pieces.media_time(), "the ADTS time does not depend on the chunking");
     return 0;
 }

@@ -47,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 sheets.push_back(xlBookGetSheetW(book, in.ConsumeIntegralInRange(-2, 8)));
                 break;
             case 2: {
+                if (in.ConsumeBool()) {
+                    xlSheetWriteNumW(pick(in, sheets), in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>(),
+                                     in.ConsumeFloatingPoint<double>(), nullptr);
+                    break;
+                }
                 const std::u16string value = wide_text(in);
                 xlSheetWriteStrW(pick(in, sheets), in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>(),
                                  value.c_str(), nullptr);

@@ -1,7 +1,7 @@
 # Writes OUTPUT, a C++ source holding the bytes of every file of the folder DIR but its
-# script, by name (run at build time by tests/media/CMakeLists.txt).
+# scripts, by name (run at build time by tests/media/CMakeLists.txt).
 file(GLOB names RELATIVE ${DIR} ${DIR}/*)
-list(REMOVE_ITEM names make-fixtures.sh)
+list(FILTER names EXCLUDE REGEX "\\.sh$")
 list(SORT names)
 set(arrays "")
 set(table "")

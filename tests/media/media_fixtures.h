@@ -1,4 +1,4 @@
-// The files of tests/media/fixtures (see make-fixtures.sh there), built into the test program
+// The files of tests/media/fixtures (see the scripts there), built into the test program
 // so that it finds them on Linux and under Wine alike.
 #pragma once
 

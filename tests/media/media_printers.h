@@ -13,7 +13,8 @@ inline void PrintTo(const PictureSize& size, std::ostream* out) {
 }
 
 inline void PrintTo(MediaKind kind, std::ostream* out) {
-    constexpr const char* names[] = {"undecided", "not_media", "mpeg_ts", "flv", "fmp4", "adts"};
+    constexpr const char* names[] = {"undecided", "not_media", "mpeg_ts", "flv", "fmp4", "adts",
+                                     "mp4",       "mkv",       "mp3"};
     *out << names[static_cast<int>(kind)];
 }
 

@@ -1,6 +1,7 @@
 // The media reader on the real fixtures, fed in every chunking, cut short and damaged, and on
 // bodies that are not media or only look like it.
 #include "media/media_reader.h"
+#include "media/time_stamps.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,15 @@ Answers read_media(std::string_view bytes, std::size_t chunk = 0) {
             reader.bytes_fed()};
 }
 
+// What a fixture was made as, by the start of its name.
 MediaKind kind_made_as(std::string_view fixture_name) {
-    const std::map<std::string_view, MediaKind> by_extension = {
-        {".ts", MediaKind::mpeg_ts}, {".flv", MediaKind::flv},  {".mp4", MediaKind::fmp4},
-        {".m4s", MediaKind::fmp4},   {".aac", MediaKind::adts},
+    const std::map<std::string_view, MediaKind> by_prefix = {
+        {"ts", MediaKind::mpeg_ts}, {"flv", MediaKind::flv},   {"fmp4", MediaKind::fmp4},
+        {"mp4", MediaKind::mp4},    {"mkv", MediaKind::mkv},   {"webm", MediaKind::mkv},
+        {"mp3", MediaKind::mp3},    {"adts", MediaKind::adts},
     };
-    const auto extension = by_extension.find(fixture_name.substr(fixture_name.rfind('.')));
-    return extension == by_extension.end() ? MediaKind::not_media : extension->second;
+    const auto prefix = by_prefix.find(fixture_name.substr(0, fixture_name.find_first_of("_.")));
+    return prefix == by_prefix.end() ? MediaKind::not_media : prefix->second;
 }
 
 // A fixture with some of its bytes changed.
@@ -62,6 +65,18 @@ std::size_t first_adts_frame_length() {
     return std::size_t{static_cast<unsigned char>(adts[3]) & 3u} << 11 |
            std::size_t{static_cast<unsigned char>(adts[4])} << 3 |
            static_cast<unsigned char>(adts[5]) >> 5;
+}
+
+// Bytes of no stream that still have 0x47 at the start of each of twenty 188-byte packets.
+std::string sync_bytes_every_packet() {
+    std::string bytes(20 * 188, '\0');
+    std::uint32_t state = 7;
+    for (char& b : bytes) {
+        state = state * 1103515245 + 12345;
+        b = static_cast<char>(state >> 24);
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 188) bytes[at] = 0x47;
+    return bytes;
 }
 
 TEST(MediaKind, EveryFixtureIsWhatItWasMadeAsBeforeItsBodyEnds) {
@@ -91,13 +106,16 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
         {"a playlist", "#EXTM3U\n#EXTINF:10,\nsegment0.ts\n", MediaKind::not_media},
         {"FLV of version 2", "FLV\x02\x01\0\0\0\x09"s, MediaKind::not_media},
         {"the start of an FLV signature", "FL", MediaKind::not_media},
-        {"one whole TS packet", std::string(ts.substr(0, 188)), MediaKind::mpeg_ts},
+        {"one whole TS packet (of the service table, no PAT, PMT or PES in it)", std::string(ts.substr(0, 188)),
+         MediaKind::not_media},
+        {"two whole TS packets, the second a PAT", std::string(ts.substr(0, 376)), MediaKind::mpeg_ts},
+        {"random bytes with the sync byte every 188", sync_bytes_every_packet(), MediaKind::not_media},
         {"one and a half TS packets", std::string(ts.substr(0, 282)), MediaKind::not_media},
         {"TS that loses its sync at the second packet",
          changed("ts_h264_1920x1080.ts", 188, "\x46"), MediaKind::not_media},
         {"TS that loses its sync at the third packet", changed("ts_h264_1920x1080.ts", 376, "\x46"),
          MediaKind::not_media},
-        {"MPEG audio layer 3", mp3, MediaKind::not_media},
+        {"MPEG audio layer 3", mp3, MediaKind::mp3},
         {"a JPEG picture", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, MediaKind::not_media},
         {"ADTS with sampling frequency index 13", changed("adts.aac", 2, "\x74"),
          MediaKind::not_media},
@@ -107,15 +125,14 @@ TEST(MediaKind, BodiesThatAreNotMediaOrOnlyLookLikeIt) {
          MediaKind::not_media},
         {"ADTS of a single frame", std::string(adts.substr(0, frame)), MediaKind::adts},
         {"ADTS after an ID3 tag", id3 + std::string(adts), MediaKind::adts},
-        {"MPEG audio layer 3 after an ID3 tag", id3 + mp3, MediaKind::not_media},
+        {"MPEG audio layer 3 after an ID3 tag", id3 + mp3, MediaKind::mp3},
         {"a box of another type", "\0\0\0\x10wide\0\0\0\0\0\0\0\0"s, MediaKind::not_media},
         {"an ftyp box smaller than its brands", "\0\0\0\x0C"s + "ftypisom", MediaKind::not_media},
         {"an ftyp box of 4 GB", "\xFF\xFF\xFF\xF0"s + "ftypisom\0\0\0\0"s, MediaKind::not_media},
         {"a moof whose first box is larger than it",
          "\0\0\0\x18moof\0\0\0\x20mfhd"s + std::string(8, '\0'), MediaKind::not_media},
         {"a moov with a 64-bit size",
-         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'),
-         MediaKind::fmp4},
+         "\0\0\0\x01moov\0\0\0\0\0\0\0\x20\0\0\0\x10mvhd"s + std::string(12, '\0'), MediaKind::mp4},
         {"a sidx of version 2", "\0\0\0\x2Csidx\x02"s + std::string(35, '\0'),
          MediaKind::not_media},
     };
@@ -140,10 +157,18 @@ TEST(MediaKind, IsDecidedAsSoonAsTheBytesAllowAndNoSooner) {
          changed("ts_h264_1920x1080.ts", 188, "\x46"), 189, MediaKind::not_media},
         {"ADTS: the second frame's sync", std::string(media_fixture("adts.aac")),
          first_adts_frame_length() + 2, MediaKind::adts},
-        {"an fMP4 init section: ftyp and its major brand",
-         std::string(media_fixture("fmp4_init.mp4")), 12, MediaKind::fmp4},
+        {"an fMP4 init section: the mvex header in its moov",
+         std::string(media_fixture("fmp4_h264_1280x720_init.mp4")), 1185 + 8, MediaKind::fmp4},
         {"an fMP4 segment: styp and its major brand",
-         std::string(media_fixture("fmp4_segment.m4s")), 12, MediaKind::fmp4},
+         std::string(media_fixture("fmp4_h264_1280x720_segment.m4s")), 12, MediaKind::fmp4},
+        {"a plain MP4: the header of the moov's last child, which ends it",
+         std::string(media_fixture("mp4_h264_320x180.mp4")), 1427 + 8, MediaKind::mp4},
+        {"Matroska: the whole EBML header", std::string(media_fixture("mkv_h264_1280x720.mkv")), 40,
+         MediaKind::mkv},
+        {"MP3: the second frame's header", std::string(media_fixture("mp3_frames.mp3")), 104 + 4,
+         MediaKind::mp3},
+        {"MP3 after an ID3 tag: the second frame's header",
+         std::string(media_fixture("mp3_id3.mp3")), 45 + 208 + 4, MediaKind::mp3},
     };
     for (const auto& c : cases) {
         MediaReader reader;
@@ -333,6 +358,9 @@ TEST(FlvReader, TagsAreFollowedByTheirHeadersAndLengths) {
          std::nullopt},
         {"parameter sets as Annex B in the sequence header",
          flv_file({flv_tag(9, "\x17\0\0\0\0\0\0\0\x01"s + sps + "\0\0\0\x01"s + pps)}), size},
+        // A record whose version byte is not 1 is not one: its bytes would read as some size.
+        {"a sequence header whose record has version 0xFF",
+         flv_file({flv_tag(9, std::string(avc_video_tag()).replace(5, 1, "\xFF"))}), std::nullopt},
         {"an enhanced sequence start of AV1",
          flv_file({flv_tag(9, "\x90"s + "av01\x81\x00\x0C\x00"s)}), std::nullopt},
         {"a tag that says it is 16 MB long, before the sequence header",
@@ -412,6 +440,64 @@ TEST(FlvReader, OnMetaDataGivesAWholeWidthAndHeightOnly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_media(flv_file({flv_tag(18, c.body)})).metadata_size, c.size) << c.what;
+}
+
+// ---- Media time ----------------------------------------------------------------------------
+
+// Time stamps as a stream sends them: across the wrap of their clock, with a jump where a
+// relay switched its source, and out of order as frames reordered for coding are.
+std::vector<std::uint64_t> loop_of_a_minute_then_a_second() {
+    std::vector<std::uint64_t> stamps;
+    for (std::uint64_t second = 0; second <= 60; ++second) stamps.push_back(second * 90'000);
+    stamps.push_back(0);
+    stamps.push_back(90'000);
+    return stamps;
+}
+
+TEST(TimeStampSpan, CountsTheTimeBetweenTheStampsNotTheirNumbers) {
+    constexpr std::uint64_t ts_wrap = std::uint64_t{1} << 33;
+    const struct {
+        const char* what;
+        std::vector<std::uint64_t> stamps;  // 90 kHz
+        double seconds;
+    } cases[] = {
+        {"two seconds", {0, 90'000, 180'000}, 2.0},
+        {"frames reordered", {3'600, 0, 7'200, 1'800}, 0.08},
+        {"across the 33-bit wrap", {ts_wrap - 90'000, ts_wrap - 1, 0, 90'000}, 2.0},
+        {"a jump of an hour in the middle", {0, 90'000, 3'600 * 90'000, 3'600 * 90'000 + 90'000}, 2.0},
+        {"a one-minute loop that starts again", loop_of_a_minute_then_a_second(), 61.0},
+        // Sound and picture a second apart in one clock (FLV's tags) are no time.
+        {"a step back of a second", {0, 180'000, 90'000, 270'000}, 3.0},
+    };
+    for (const auto& c : cases) {
+        TimeStampSpan span(90'000, 33);
+        for (const std::uint64_t stamp : c.stamps) span.add(stamp);
+        ASSERT_TRUE(span.span()) << c.what;
+        EXPECT_NEAR(std::chrono::duration<double>(*span.span()).count(), c.seconds, 0.001) << c.what;
+    }
+    EXPECT_FALSE(TimeStampSpan(1000, 32).span());
+}
+
+// A TS packet of PID 0x100 with only an adaptation field that holds a programme clock.
+std::string pcr_packet(std::uint64_t base) {
+    std::string packet = "\x47\x01\x00\x20"s + "\xB7\x10"s;  // adaptation only; length 183; PCR flag
+    packet += static_cast<char>(base >> 25);
+    packet += static_cast<char>(base >> 17);
+    packet += static_cast<char>(base >> 9);
+    packet += static_cast<char>(base >> 1);
+    packet += static_cast<char>((base & 1) << 7 | 0x7E);
+    packet += '\0';
+    packet.resize(188, '\xFF');
+    return packet;
+}
+
+TEST(TsReader, TheProgrammeClockGivesTheTimeWhereNoPesSaysOne) {
+    const auto pat = media_fixture("ts_h264_1920x1080.ts").substr(188, 188);
+    MediaReader reader;
+    reader.feed(pat);
+    for (const std::uint64_t base : {900'000u, 945'000u, 1'035'000u}) reader.feed(pcr_packet(base));
+    ASSERT_TRUE(reader.media_time());
+    EXPECT_EQ(*reader.media_time(), std::chrono::microseconds(1'500'000));
 }
 
 }  // namespace

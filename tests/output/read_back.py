@@ -69,6 +69,19 @@ def main():
                 with open(os.path.join(GOLDEN, os.path.basename(part)), "rb") as golden:
                     check(archive.read(part) == golden.read(), f"{part} differs from tests/output/golden")
 
+        # A measured run: 速度(KB/s) and 播放倍速 as numbers, to sort by; 媒体 tells sound from a
+        # picture whose size was not found.
+        sheet = openpyxl.load_workbook(os.path.join(out, "Excel直播源_测速_已检测.xlsx"))["直播源数据"]
+        expected_cells = [
+            ["电视台", "直播源", "验证时间", "清晰度", "实测分辨率", "速度(KB/s)", "播放倍速", "媒体"],
+            ["甲", "http://a/1.ts", "2026-12-10", "1080", "1920x1080", 41054, 1.6, "TS"],
+            ["乙", "http://a/2.aac", "2026-12-10", None, None, 12, 1.5, "AAC"],
+            ["丙", "http://a/3.flv", "2026-12-10", None, None, 151, None, "FLV"],
+        ]
+        check(cells(sheet) == expected_cells, f"measured cells {cells(sheet)}")
+        check(all(sheet.cell(row, 6).data_type == "n" for row in (2, 3, 4)), "速度 as numbers")
+        check(all(sheet.cell(row, 7).data_type == "n" for row in (2, 3)), "播放倍速 as numbers")
+
         with open(os.path.join(out, "M3U直播源_卫视_已检测.m3u"), "rb") as f:
             check(f.read() == "#EXTM3U\r\n#EXTINF:-1 ,湖南卫视\r\nhttp://[::1]:80/live/1.m3u8\r\n"
                   "#EXTINF:-1 ,未知\r\nhttp://1.2.3.4/x\r\n".encode(), "playlist bytes")

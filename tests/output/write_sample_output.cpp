@@ -32,5 +32,17 @@ int main(int argc, char** argv) {
                         {gbk("未知"), "http://1.2.3.4/x", "2026-12-09", gbk("未知")}});
     const std::filesystem::path output_folder = strevo::output_folder(folder);
     create_folder_path(output_folder);
-    return output.save(output_paths(output_folder, gbk("卫视"), true), "report\r\n") ? 1 : 0;
+    if (output.save(output_paths(output_folder, gbk("卫视"), true), "report\r\n")) return 1;
+
+    // A measured run: a video, an audio stream and a video whose size was not found.
+    RunOutput measured(test::built_library());
+    measured.start_workbook(true);
+    measured.add_sources({
+        {{gbk("甲"), "http://a/1.ts", "2026-12-10", "1080"},
+         MediaMeasure{.kind = MediaKind::mpeg_ts, .picture = PictureSize{1920, 1080}, .bytes_per_second = 41054 * 1024, .pace = 1.64}},
+        {{gbk("乙"), "http://a/2.aac", "2026-12-10", ""},
+         MediaMeasure{.kind = MediaKind::adts, .bytes_per_second = 12 * 1024 + 500, .pace = 1.5}},
+        {{gbk("丙"), "http://a/3.flv", "2026-12-10", ""}, MediaMeasure{.kind = MediaKind::flv, .bytes_per_second = 151 * 1024}},
+    });
+    return measured.save(output_paths(output_folder, gbk("测速"), true), "report\r\n") ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "media_fixtures.h"
 #include "search/stream_check.h"
 #include "seams/event_loop.h"
 #include "support/files.h"
@@ -121,6 +122,27 @@ protected:
         s.Get("/clear/index.m3u8", playlist(""));
         s.Get("/key-ended/index.m3u8", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n#EXT-X-KEY:METHOD=NONE\n"));
         s.Get(R"(/(encrypted|clear|key-ended)/s\.ts)", [](const auto&, auto& res) { res.set_content(noise(), "video/mp2t"); });
+        // What a server sends where the segment should be: its error page, or bytes cut off
+        // within a cipher block.
+        s.Get(R"(/(error-page|cut)/index\.m3u8)", playlist("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n"));
+        s.Get("/error-page/s.ts", [](const auto&, auto& res) {
+            res.set_content("<html><body>" + std::string(4096 - 26, 'x') + "</body></html>", "text/html");
+        });
+        s.Get("/cut/s.ts", [](const auto&, auto& res) { res.set_content(noise().substr(0, 1000), "video/mp2t"); });
+        const auto fmp4_playlist = [](std::string init) {
+            return [init](const auto&, auto& res) {
+                res.set_content("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MAP:URI=\"" + init + "\"\n#EXTINF:1,\ns.m4s\n",
+                                "application/vnd.apple.mpegurl");
+            };
+        };
+        s.Get("/fmp4/index.m3u8", fmp4_playlist("init.mp4"));
+        s.Get("/lost-init/index.m3u8", fmp4_playlist("gone.mp4"));
+        s.Get("/fmp4/init.mp4", [](const auto&, auto& res) {
+            res.set_content(std::string(test::media_fixture("fmp4_h264_1280x720_init.mp4")), "video/mp4");
+        });
+        s.Get(R"(/(fmp4|lost-init)/s\.m4s)", [](const auto&, auto& res) {
+            res.set_content(std::string(test::media_fixture("fmp4_h264_1280x720_segment.m4s")), "video/iso.segment");
+        });
         site.start();
     }
 
@@ -148,17 +170,30 @@ protected:
     test::HttpFixture site;
 };
 
-TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerAndSpeedAlone) {
+TEST_F(MediaCheck, EncryptedSegmentsAreJudgedByTheirAnswerLengthAndSpeedAlone) {
     const ProbeVerdict encrypted = measured("/encrypted/index.m3u8");
     EXPECT_TRUE(encrypted.alive);
     ASSERT_TRUE(encrypted.media);
     EXPECT_EQ(encrypted.media->kind, MediaKind::undecided);
     EXPECT_EQ(encrypted.media->bytes, 16u * 1024);
-    for (const char* path : {"/clear/index.m3u8", "/key-ended/index.m3u8"}) {
+    for (const char* path : {"/clear/index.m3u8", "/key-ended/index.m3u8", "/error-page/index.m3u8", "/cut/index.m3u8"}) {
         const ProbeVerdict clear = measured(path);
         EXPECT_FALSE(clear.alive) << path;
         EXPECT_EQ(clear.failure, ProbeFailure::not_media) << path;
     }
+}
+
+// The tracks and the picture's parameter sets of an fMP4 segment are in its init section.
+TEST_F(MediaCheck, AnFmp4SegmentIsReadAfterItsInitSection) {
+    const ProbeVerdict read = measured("/fmp4/index.m3u8");
+    ASSERT_TRUE(read.media);
+    EXPECT_EQ(read.media->kind, MediaKind::fmp4);
+    EXPECT_EQ(read.media->picture, (PictureSize{1280, 720}));
+    EXPECT_EQ(read.media->bytes, test::media_fixture("fmp4_h264_1280x720_segment.m4s").size());
+    const ProbeVerdict lost = measured("/lost-init/index.m3u8");
+    EXPECT_FALSE(lost.alive);
+    EXPECT_EQ(lost.failure, ProbeFailure::http_status);
+    EXPECT_EQ(lost.status, 404);
 }
 
 }  // namespace

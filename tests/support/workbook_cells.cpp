@@ -124,9 +124,18 @@ std::optional<SheetRows> workbook_cells(const std::filesystem::path& xlsx) {
         const auto [row, column] =
             cell_place(std::string_view(*sheet_xml).substr(reference, sheet_xml->find('"', reference) - reference));
         size_t inside = 0;
-        const size_t index = std::stoul(std::string(next_element(*cell, "<v>", "</v>", inside).value_or("0")));
+        const std::string value(next_element(*cell, "<v>", "</v>", inside).value_or(""));
+        // A string cell's value is its index among the shared strings; a number cell's is the
+        // number itself.
+        const std::string_view tag = std::string_view(*sheet_xml).substr(opened, sheet_xml->find('>', opened) - opened);
+        const bool is_string = tag.find("t=\"s\"") != std::string_view::npos;
         if (rows.size() <= row) rows.resize(row + 1);
         if (rows[row].size() <= column) rows[row].resize(column + 1);
+        if (!is_string) {
+            rows[row][column] = value;
+            continue;
+        }
+        const size_t index = value.empty() ? strings.size() : std::stoul(value);
         rows[row][column] = index < strings.size() ? strings[index] : std::string();
     }
     return rows;

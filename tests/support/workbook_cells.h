@@ -1,6 +1,7 @@
 // A workbook's first sheet read back cell by cell, as a spreadsheet program reads it: the
-// zip opened, the shared strings and the sheet's string cells taken from their XML. Enough
-// for the workbooks the program writes (string cells only), on every system the tests run on.
+// zip opened, the shared strings and the sheet's string and number cells taken from their
+// XML (a number as the text the file holds it in). Enough for the workbooks the program
+// writes, on every system the tests run on.
 #pragma once
 
 #include <filesystem>

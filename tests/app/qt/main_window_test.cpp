@@ -456,8 +456,8 @@ TEST(MainWindow, AMeasuredClickWritesWhatTheUnattendedProgramWrites) {
     EXPECT_EQ(test::read_file(root / "window" / fs::path("TXT直播源_卫视_已检测.txt")),
               "卫视甲," + streams.at(0, 1) + "\r\n卫视乙," + streams.at(800, 3) + "\r\n卫视甲," + streams.at(400, 2) +
                   "\r\n卫视乙," + streams.at(200, 5) + "\r\n");
-    // 用时, 速度 and 首包用时 in the report; 速度 in the workbook.
-    expect_same_files(root / "window", root / "cli", "卫视", "已检测", {8, 10, 11}, {5});
+    // 用时, 速度, 播放倍速 and 首包用时 in the report; 速度 and 播放倍速 in the workbook.
+    expect_same_files(root / "window", root / "cli", "卫视", "已检测", {8, 10, 11, 12}, {5, 6});
     fs::remove_all(root);
 }
 
