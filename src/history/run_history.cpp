@@ -251,10 +251,11 @@ std::optional<HistoryFailure> record_run(const HistoryPlace& place, const RunRec
     if (opened.failure) return opened.failure;
     sqlite3* db = opened.db.get();
     const auto failed = [&](int code) { return failure_of(place, code, db); };
-    // WAL lets runs side by side read while one writes; FULL makes a recorded run survive a
-    // power cut as the files beside it do.
+    // WAL lets runs side by side read while one writes. With NORMAL a power cut may lose the
+    // last recorded run, never the file's consistency; a killed program loses nothing
+    // committed. FULL would cost each run a flush of the disk.
     if (const int code = execute(db, "PRAGMA journal_mode = WAL"); code != SQLITE_OK) return failed(code);
-    if (const int code = execute(db, "PRAGMA synchronous = FULL"); code != SQLITE_OK) return failed(code);
+    if (const int code = execute(db, "PRAGMA synchronous = NORMAL"); code != SQLITE_OK) return failed(code);
     Transaction transaction(db);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failed(code);
     if (std::optional<HistoryFailure> refused = settle_schema(place, db)) return refused;
