@@ -5,13 +5,6 @@
 namespace strevo {
 namespace {
 
-const SourcePast no_past;
-
-const SourcePast& past_of(const SearchPast& past, const std::string& address) {
-    const auto found = past.sources.find(address);
-    return found == past.sources.end() ? no_past : found->second;
-}
-
 SourceChange change_of(const SourcePast& before, bool row_kept, bool address_kept) {
     if (row_kept) {
         if (!before.ever_kept) return SourceChange::fresh;
@@ -33,7 +26,7 @@ RunChanges compare_with_past(const SearchPast& past, const std::vector<ListedSou
     constexpr int before = recent_runs - 1;
     RunChanges changes;
     for (const ListedSource& source : listed) {
-        const SourcePast& was = past_of(past, source.address);
+        const SourcePast& was = past.of(source.address);
         const bool address_kept = kept_now.contains(source.address);
         const SourceChange change = change_of(was, source.kept, address_kept);
         changes.fresh += change == SourceChange::fresh;
@@ -43,7 +36,7 @@ RunChanges compare_with_past(const SearchPast& past, const std::vector<ListedSou
     }
     for (const SourceEntry& entry : past.kept_last_time) {
         if (listed_now.contains(entry.address)) continue;
-        const SourcePast& was = past_of(past, entry.address);
+        const SourcePast& was = past.of(entry.address);
         changes.vanished.push_back({entry, {was.kept_in_last(before), was.listed_in_last(before)}});
     }
     return changes;

@@ -1,5 +1,6 @@
 #include "history/run_history.h"
 
+#include <algorithm>
 #include <bit>
 #include <set>
 
@@ -8,6 +9,14 @@
 
 namespace strevo {
 namespace {
+
+// Most of what a run records is ASCII (addresses, times, sizes), the same bytes in code
+// page 936 and in UTF-8: only the rest goes through the converter.
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+std::string stored(std::string_view text) { return is_ascii(text) ? std::string(text) : text_to_utf8(text); }
+std::string shown(std::string_view utf8) { return is_ascii(utf8) ? std::string(utf8) : utf8_to_text(utf8); }
 
 std::uint32_t last(int n) { return n >= 32 ? ~0u : (1u << n) - 1u; }
 
@@ -27,7 +36,7 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point at) {
 constexpr const char* search_condition = "search = ?1 AND search_kind = ?2 AND family = ?3 AND checked = ?4";
 
 void bind_search(Statement& statement, const SearchKey& search) {
-    statement.bind(1, text_to_utf8(search.search))
+    statement.bind(1, stored(search.search))
         .bind(2, search.kind)
         .bind(3, family_word(search.family))
         .bind(4, std::int64_t{search.checked});
@@ -77,14 +86,14 @@ int read_run(sqlite3* db, std::int64_t run, int back, SearchPast& past) {
     std::set<std::string> kept_here;
     int code;
     while ((code = query.step()) == SQLITE_ROW) {
-        const std::string address = utf8_to_text(query.text(0));
+        std::string address = query.text(0);
         SourcePast& source = past.sources[address];
         source.listed |= bit;
         if (query.number(1) == 0) continue;
         source.kept |= bit;
         if (back == 0 && kept_here.insert(address).second) {
-            past.kept_last_time.push_back({utf8_to_text(query.text(2)), address, utf8_to_text(query.text(3)),
-                                           utf8_to_text(query.text(4))});
+            past.kept_last_time.push_back({shown(query.text(2)), shown(address), shown(query.text(3)),
+                                           shown(query.text(4))});
         }
     }
     return code == SQLITE_DONE ? SQLITE_OK : code;
@@ -96,7 +105,7 @@ int read_ever_kept(sqlite3* db, const SearchKey& search, SearchPast& past) {
     if (query.prepared() != SQLITE_OK) return query.prepared();
     bind_search(query, search);
     int code;
-    while ((code = query.step()) == SQLITE_ROW) past.sources[utf8_to_text(query.text(0))].ever_kept = true;
+    while ((code = query.step()) == SQLITE_ROW) past.sources[query.text(0)].ever_kept = true;
     return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
@@ -120,7 +129,7 @@ int insert_run(sqlite3* db, const RunRecord& run, std::int64_t& id) {
     bind_search(insert, run.search);
     insert.bind(5, unix_seconds(run.started))
         .bind(6, unix_seconds(run.ended))
-        .bind(7, text_to_utf8(run.settings.pages))
+        .bind(7, stored(run.settings.pages))
         .bind(8, std::int64_t{run.settings.measured})
         .bind(9, std::int64_t{run.settings.best})
         .bind(10, run.settings.order)
@@ -148,13 +157,13 @@ int insert_sources(sqlite3* db, std::int64_t run, const std::vector<RecordedSour
         insert.bind(1, run)
             .bind(2, std::int64_t{source.number})
             .bind(3, std::int64_t{source.page})
-            .bind(4, text_to_utf8(source.entry.channel))
-            .bind(5, text_to_utf8(source.entry.address))
-            .bind(6, text_to_utf8(source.entry.checked_at))
-            .bind(7, text_to_utf8(source.entry.resolution))
-            .bind(8, text_to_utf8(source.result))
+            .bind(4, stored(source.entry.channel))
+            .bind(5, stored(source.entry.address))
+            .bind(6, stored(source.entry.checked_at))
+            .bind(7, stored(source.entry.resolution))
+            .bind(8, stored(source.result))
             .bind(9, std::int64_t{source.kept})
-            .bind(10, text_to_utf8(source.reason))
+            .bind(10, stored(source.reason))
             .bind(11, source.took_ms);
         bind_media(insert, source.media);
         if (source.media) insert.bind(16, source.media_kind);
@@ -221,9 +230,10 @@ std::optional<HistoryFailure> settle_schema(const HistoryPlace& place, sqlite3* 
 int SourcePast::kept_in_last(int n) const { return std::popcount(kept & last(n)); }
 int SourcePast::listed_in_last(int n) const { return std::popcount(listed & last(n)); }
 
-int SearchPast::steadiness(const std::string& address) const {
-    const auto found = sources.find(address);
-    return found == sources.end() ? 0 : found->second.kept_in_last(recent_runs);
+const SourcePast& SearchPast::of(std::string_view address) const {
+    static const SourcePast never;
+    const auto found = sources.find(stored(address));
+    return found == sources.end() ? never : found->second;
 }
 
 HistoryRead read_search_past(const HistoryPlace& place, const SearchKey& search) {
@@ -256,6 +266,10 @@ std::optional<HistoryFailure> record_run(const HistoryPlace& place, const RunRec
     // committed. FULL would cost each run a flush of the disk.
     if (const int code = execute(db, "PRAGMA journal_mode = WAL"); code != SQLITE_OK) return failed(code);
     if (const int code = execute(db, "PRAGMA synchronous = NORMAL"); code != SQLITE_OK) return failed(code);
+    // The log is carried into the file every thousand pages or so, by the run that fills it,
+    // rather than by every run as it closes the file; its files stay beside the file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    execute(db, "PRAGMA journal_size_limit = 8388608");
     Transaction transaction(db);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failed(code);
     if (std::optional<HistoryFailure> refused = settle_schema(place, db)) return refused;

@@ -8,7 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,13 +115,15 @@ struct SourcePast {
 // The earlier runs of a search, as far as the comparison needs them.
 struct SearchPast {
     int earlier_runs = 0;  // among the last `recent_runs`
-    std::map<std::string, SourcePast> sources;  // by address, code page 936
+    std::unordered_map<std::string, SourcePast> sources;  // by address, in UTF-8 as stored
     // The sources the run before this one kept, in its order, with the fields they had.
     std::vector<SourceEntry> kept_last_time;
 
     bool has_earlier_run() const { return earlier_runs > 0; }
-    // How many of the last `recent_runs` runs kept the address.
-    int steadiness(const std::string& address) const;
+    // What the earlier runs did with the address (code page 936); nothing for a new one.
+    const SourcePast& of(std::string_view address) const;
+    // How many of the last `recent_runs` runs kept the address (code page 936).
+    int steadiness(std::string_view address) const { return of(address).kept_in_last(recent_runs); }
 };
 
 struct HistoryRead {
