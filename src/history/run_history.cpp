@@ -266,10 +266,6 @@ std::optional<HistoryFailure> record_run(const HistoryPlace& place, const RunRec
     // committed. FULL would cost each run a flush of the disk.
     if (const int code = execute(db, "PRAGMA journal_mode = WAL"); code != SQLITE_OK) return failed(code);
     if (const int code = execute(db, "PRAGMA synchronous = NORMAL"); code != SQLITE_OK) return failed(code);
-    // The log is carried into the file every thousand pages or so, by the run that fills it,
-    // rather than by every run as it closes the file; its files stay beside the file.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    execute(db, "PRAGMA journal_size_limit = 8388608");
     Transaction transaction(db);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failed(code);
     if (std::optional<HistoryFailure> refused = settle_schema(place, db)) return refused;

@@ -99,9 +99,11 @@ TEST(OutputFolder, ADiskThatFillsUpDuringTheSaveKeepsTheEarlierSetWhole) {
         run.err,
         testing::HasSubstr("\n原因：磁盘已满\n这次搜索的文件都没有保存，之前保存的文件保持原样。"));
     EXPECT_THAT(run.err, testing::HasSubstr("earlier files kept"));
+    // The run history beside them, with the log files SQLite could not remove on the full disk.
     EXPECT_THAT(run.err,
-                testing::HasSubstr("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
-                                   "TXT直播源_CCTV_未检测.txt 报告_CCTV_未检测.csv\n"));
+                testing::ContainsRegex("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
+                                       "TXT直播源_CCTV_未检测.txt strevo-history.sqlite( strevo-history.sqlite-[a-z]+)* "
+                                       "报告_CCTV_未检测.csv\n"));
 }
 
 }  // namespace
