@@ -101,6 +101,19 @@ TEST_F(RunHistory, KeepsTheSteadySourceOfAChannelFirst) {
     EXPECT_EQ(read("TXT直播源_CCTV_已检测.txt"), "CCTV1," + streams.at(2) + "\r\n");
 }
 
+// A run that kept nothing is the one the user most wants compared: its report and its
+// record are written all the same.
+TEST_F(RunHistory, ComparesARunThatKeptNothing) {
+    ASSERT_EQ(run({{"CCTV1", 1}}), RunOutcome::files_written);
+    streams.fail({1});
+    ASSERT_EQ(run({{"CCTV1", 1}}), RunOutcome::nothing_kept);
+    EXPECT_EQ(report_lines(report()).back(), row("1,1,CCTV1", 1, "无效,HTTP 404,T,失效,1/2"));
+    EXPECT_EQ(view.statuses.back(), user_text(UserText::idle) + gbk(" 新 0 · 失效 1 · 消失 0"));
+    streams.fail({});
+    ASSERT_EQ(run({{"CCTV1", 1}}), RunOutcome::files_written);
+    EXPECT_EQ(report_lines(report()).back(), row("1,1,CCTV1", 1, "保留,,T,恢复,2/3"));
+}
+
 // A search is its keyword, its address family and whether it probed: another family is
 // another search, with no earlier run.
 TEST_F(RunHistory, ComparesOnlyRunsOfTheSameSearch) {
