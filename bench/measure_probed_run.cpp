@@ -48,6 +48,7 @@
 #include "measured_run.h"
 #include "output/output_folder.h"
 #include "platform/file_path.h"
+#include "measure_history.h"
 #include "stream_kit.h"
 #include "support/demo_streams.h"
 #include "support/read_file.h"
@@ -684,7 +685,8 @@ const char* const usage =
     "       the stream kit's kit250, kit500, kit1000 (its first 250, 500 and 1,000 sources),\n"
     "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
     "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once;\n"
-    "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured\n"
+    "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured;\n"
+    "       history (alone): recording runs of 1,000 sources in the run history\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
     "                         about 12 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
@@ -746,6 +748,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     set_program_code_page(code_page_gbk);
+    if (argc == 2 && std::string_view(argv[1]) == "history")
+        return bench::measure_history_cost(fs::temp_directory_path() / "strevo_measure_run") ? 0 : 1;
     const std::optional<Choice> choice = chosen(argc, argv);
     if (!choice) {
         std::fprintf(stderr, "%s", usage);

@@ -12,3 +12,10 @@ find_path(STREVO_XLSXWRITER_INCLUDE_DIR NAMES xlsxwriter.h REQUIRED)
 add_library(PkgConfig::XLSX INTERFACE IMPORTED)
 target_include_directories(PkgConfig::XLSX INTERFACE ${STREVO_XLSXWRITER_INCLUDE_DIR})
 target_link_libraries(PkgConfig::XLSX INTERFACE ${STREVO_XLSXWRITER_LIBRARY} ${STREVO_ZLIB_LIBRARY})
+
+# SQLite, static from its amalgamation; the run history's database.
+find_library(STREVO_SQLITE_LIBRARY NAMES libsqlite3.a REQUIRED)
+find_path(STREVO_SQLITE_INCLUDE_DIR NAMES sqlite3.h REQUIRED)
+add_library(SQLite::SQLite3 INTERFACE IMPORTED)
+target_include_directories(SQLite::SQLite3 INTERFACE ${STREVO_SQLITE_INCLUDE_DIR})
+target_link_libraries(SQLite::SQLite3 INTERFACE ${STREVO_SQLITE_LIBRARY})

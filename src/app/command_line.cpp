@@ -155,6 +155,8 @@ class OptionReader {
             search_.check = true;
         } else if (name == "--measure" && unattended && equals == std::string::npos) {
             search_.measure = true;
+        } else if (name == "--no-history" && unattended && equals == std::string::npos) {
+            search_.history = false;
         } else if (name == "--site" || (unattended && is_valued(name))) {
             const std::optional<std::string> value = value_of(argument, equals);
             if (value) use(name, *value);

@@ -46,7 +46,8 @@ ProgramSetup setup_for(const StartChoice& choice, const fs::path& run_dir) {
     return {.run_dir = run_dir,
             .run_options = {.search_base = choice.search_base,
                             .output_folder = folder,
-                            .library = program_library(run_dir)},
+                            .library = program_library(run_dir),
+                            .history = {.on = choice.search.history, .program_version = std::string(version)}},
             .search = choice.search};
 }
 

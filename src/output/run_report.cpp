@@ -17,6 +17,8 @@ constexpr std::array<std::string_view, 9> headers = {
     "序号", "页", "电视台", "直播源", "验证时间", "清晰度", "结果", "原因", "用时(毫秒)"};
 constexpr std::array<std::string_view, 5> measure_headers = {"实测分辨率", "速度(KB/s)", "播放倍速", "首包用时(毫秒)",
                                                              "媒体"};
+constexpr std::array<std::string_view, 2> history_headers = {"变化", "近10次"};
+constexpr std::string_view vanished_text = "消失";
 
 std::string_view outcome_text(EntryOutcome outcome) {
     switch (outcome) {
@@ -51,6 +53,31 @@ std::array<std::string, measure_headers.size()> measures_of(const EntryReport& r
     const MediaMeasure& m = *row.probe->media;
     return {picture_text(m.picture), speed_text(m.bytes_per_second), pace_text(m.pace),
             std::to_string(m.first_byte.count()), media_kind_text(m.kind)};
+}
+
+std::string_view change_text(ReportChange change) {
+    switch (change) {
+        case ReportChange::fresh: return "新";
+        case ReportChange::back: return "恢复";
+        case ReportChange::dropped: return "失效";
+        case ReportChange::same: break;
+    }
+    return {};
+}
+
+std::string recent_text(const ReportRecent& recent) {
+    return std::to_string(recent.kept) + "/" + std::to_string(recent.listed);
+}
+
+// A source the site no longer lists: no place in this run's listing, no probe; the fields
+// it had the last time it was kept.
+std::vector<std::string> vanished_fields(const VanishedRow& row, size_t columns) {
+    std::vector<std::string> fields = {"", "", text_to_utf8(row.entry.channel), text_to_utf8(row.entry.address),
+                                       text_to_utf8(row.entry.checked_at), text_to_utf8(row.entry.resolution),
+                                       std::string(vanished_text), "", ""};
+    fields.resize(columns - history_headers.size());
+    fields.insert(fields.end(), {"", recent_text(row.recent)});
+    return fields;
 }
 
 bool starts_like_formula(std::string_view field) {
@@ -110,12 +137,18 @@ std::string probe_failure_text(const ProbeVerdict& verdict) {
     return "网络错误";
 }
 
-std::string report_file_text(const std::vector<EntryReport>& rows, bool measured) {
+std::string_view report_outcome_text(EntryOutcome outcome) { return outcome_text(outcome); }
+
+std::string report_reason(const EntryReport& row) { return reason_of(row); }
+
+std::string report_file_text(const std::vector<EntryReport>& rows, bool measured, const ReportHistory* history) {
     std::string file(byte_order_mark);
     std::vector<std::string> header_row(headers.begin(), headers.end());
     if (measured) header_row.insert(header_row.end(), measure_headers.begin(), measure_headers.end());
+    if (history) header_row.insert(header_row.end(), history_headers.begin(), history_headers.end());
     add_row(file, header_row);
-    for (const EntryReport& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const EntryReport& row = rows[i];
         std::vector<std::string> fields = {
             std::to_string(row.number), std::to_string(row.page), shown(row.entry.channel),
             text_to_utf8(row.entry.address), shown(row.entry.checked_at), shown(row.entry.resolution),
@@ -124,7 +157,14 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
         if (measured) {
             for (std::string& measure : measures_of(row)) fields.push_back(std::move(measure));
         }
+        if (history && i < history->rows.size()) {
+            fields.emplace_back(change_text(history->rows[i].change));
+            fields.push_back(recent_text(history->rows[i].recent));
+        }
         add_row(file, fields);
+    }
+    if (history) {
+        for (const VanishedRow& vanished : history->vanished) add_row(file, vanished_fields(vanished, header_row.size()));
     }
     return file;
 }

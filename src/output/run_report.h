@@ -16,9 +16,35 @@
 
 namespace strevo {
 
+// What the run history says of a run's sources when it holds an earlier run of the same
+// search: two columns after the others, 变化 and 近10次, and a row (结果 消失) for each source
+// kept last time that the site no longer lists, with the fields it had then.
+enum class ReportChange { same, fresh, back, dropped };  // empty, 新, 恢复, 失效
+struct ReportRecent {  // 近10次: of the last ten runs that listed the source, how many kept it
+    int kept = 0;
+    int listed = 0;
+};
+struct ReportHistoryCells {
+    ReportChange change = ReportChange::same;
+    ReportRecent recent;
+};
+struct VanishedRow {
+    SourceEntry entry;
+    ReportRecent recent;
+};
+struct ReportHistory {
+    std::vector<ReportHistoryCells> rows;  // one for each entry row, in their order
+    std::vector<VanishedRow> vanished;
+};
+
 // The whole file, header row first; `measured`: with the media step's four columns after the
-// nine.
-std::string report_file_text(const std::vector<EntryReport>& rows, bool measured = false);
+// nine; `history`: with its columns and rows.
+std::string report_file_text(const std::vector<EntryReport>& rows, bool measured = false,
+                             const ReportHistory* history = nullptr);
+
+// A row's 结果 and 原因, as the report writes them (UTF-8).
+std::string_view report_outcome_text(EntryOutcome outcome);
+std::string report_reason(const EntryReport& row);
 
 // One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
 // like a formula (= + - @, or a tab or carriage return before one) gets a leading

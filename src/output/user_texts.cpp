@@ -78,6 +78,7 @@ constexpr std::array<std::string_view, text_count> sources = {
     "                      或实测速度（最快的在前）排序（默认 address）\r\n"
     "  --site 地址         搜索网站，例如 https://example.com 或 https://[::1]:8443\r\n"
     "  --out 文件夹        文件保存到哪里（默认软件所在文件夹中的“整理好的直播源”）\r\n"
+    "  --no-history        不读也不写文件夹中的运行记录 strevo-history.sqlite（不比较上次的结果）\r\n"
     "  --help              显示本说明\r\n"
     "  --version           显示版本\r\n"
     "\r\n"
@@ -107,6 +108,14 @@ constexpr std::array<std::string_view, text_count> sources = {
     "--best 只接受从 0 起的整数，不接受 {value}。\r\n用 --help 查看用法。",
     "--measure 需要 --check：只有检测有效的直播源才能实测播放。\r\n用 --help 查看用法。",
     "无法识别的参数：{argument}\r\n用 --help 查看用法。",
+
+    "新 {fresh} · 失效 {dropped} · 消失 {vanished}",
+    "本次搜索没有记入运行记录 {file}：{cause}。",
+    "它不是数据库文件，软件没有改动它",
+    "它不是 Strevo 的运行记录，软件没有改动它",
+    "它由更新版本的 Strevo 写入（记录格式 {version}），软件没有改动它",
+    "它被其他程序占用超过 10 秒",
+    "数据库出错（错误代码 {code}）",
 };
 
 const std::array<std::string, text_count>& converted() {

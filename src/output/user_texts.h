@@ -77,6 +77,14 @@ enum class UserText {
     best_refused,          // slots {value}
     measure_without_check,
     unknown_argument,  // slots {argument}
+    // The run history beside the files.
+    history_changes,       // slots {fresh} {dropped} {vanished}
+    history_not_recorded,  // slots {file} {cause}
+    history_not_a_database,
+    history_not_ours,
+    history_newer,  // slots {version}
+    history_locked,
+    history_error,  // slots {code}
     count
 };
 

@@ -65,8 +65,14 @@ bool plays_better(const KeptSource& a, const KeptSource& b) {
 
 }  // namespace
 
-BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best) {
+BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best, const Steadiness& steadiness) {
     if (best <= 0) return {sources, {}};
+    // A source that kept playing run after run serves a player better than one that was fast
+    // once: steadiness decides first, the measures only among equals.
+    std::vector<int> steady(sources.size(), 0);
+    if (steadiness) {
+        for (size_t i = 0; i < sources.size(); ++i) steady[i] = steadiness(sources[i]);
+    }
     std::map<std::string, std::vector<size_t>> by_channel;  // indexes, in the order found
     std::vector<bool> chosen(sources.size(), false);
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -79,7 +85,10 @@ BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int b
     }
     for (auto& [channel, candidates] : by_channel) {
         std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](size_t a, size_t b) { return plays_better(sources[a], sources[b]); });
+                         [&](size_t a, size_t b) {
+                             if (steady[a] != steady[b]) return steady[a] > steady[b];
+                             return plays_better(sources[a], sources[b]);
+                         });
         for (size_t k = 0; k < candidates.size() && k < static_cast<size_t>(best); ++k) chosen[candidates[k]] = true;
     }
     BestChoice choice;

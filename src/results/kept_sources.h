@@ -3,6 +3,7 @@
 // again, so an address keeps its commas and no field ever moves into another's place.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,11 @@ class KeptSources {
     std::unordered_set<std::string> addresses_;
 };
 
+// How steadily a source kept playing: how many of the last runs of the same search kept it.
+using Steadiness = std::function<int(const KeptSource&)>;
+
 // The best-per-channel rule: of each channel's sources (by their cleaned name), the `best`
+// that kept playing in the most of the last runs (with a history: `steadiness`), then those
 // that played fastest, ties going to the larger measured picture, then to the one found
 // first; unmeasured sources count as the slowest, so without measures the first found are
 // kept. Sources whose channel is 未知 are all kept: nothing says they are one channel. 0 keeps
@@ -61,6 +66,7 @@ struct BestChoice {
     std::vector<KeptSource> chosen;
     std::vector<int> left_out;
 };
-BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best);
+BestChoice choose_best_per_channel(const std::vector<KeptSource>& sources, int best,
+                                   const Steadiness& steadiness = {});
 
 }  // namespace strevo

@@ -23,6 +23,14 @@ struct RunTimings {
     PageTimeouts pages;
 };
 
+// The run history in the output folder: read before the files are written (what changed,
+// the steady first), the run recorded after them.
+struct HistoryUse {
+    bool on = false;  // off: the folder's history is neither read nor touched
+    std::string program_version;
+    std::chrono::milliseconds busy_timeout{10'000};  // another run's write waited for at most
+};
+
 struct RunOptions {
     // "https://host[:port]" of the search site; empty when none is set.
     std::string search_base;
@@ -33,6 +41,7 @@ struct RunOptions {
     TransferLimits limits;
     ProbeLimits probes;
     RunTimings timings;
+    HistoryUse history;
 };
 
 }  // namespace strevo

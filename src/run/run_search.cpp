@@ -14,6 +14,7 @@
 #include "results/sorting.h"
 #include "results/kept_sources.h"
 #include "results/entry_record.h"
+#include "run/history_step.h"
 #include "run/probe_ahead.h"
 #include "search/page_parser.h"
 #include "search/result_pages.h"
@@ -168,9 +169,9 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
 }
 
 // Of each channel, at most as many as the user wants: the others are not chosen.
-void keep_best_per_channel(Walk& walk, int best) {
+void keep_best_per_channel(Walk& walk, int best, const Steadiness& steadiness) {
     if (best <= 0) return;
-    const BestChoice choice = choose_best_per_channel(walk.kept.sources(), best);
+    const BestChoice choice = choose_best_per_channel(walk.kept.sources(), best, steadiness);
     for (const int number : choice.left_out) {
         EntryReport& row = walk.report[static_cast<size_t>(number - 1)];
         row.outcome = EntryOutcome::not_chosen;
@@ -188,12 +189,14 @@ RunOutcome tell_unwritten(RunView& view, const FileFailure& failure) {
 // The end of a run: the output folder, then either the message that nothing was kept or
 // the files and the completion text. The report is written either way: it says why. The
 // files go in as one set, all of them or none; one that cannot be written is reported,
-// never passed over.
-RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, const Walk& walk) {
+// never passed over. The history records the run once its files are written.
+RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, const Walk& walk,
+                  HistoryStep& history) {
     const std::filesystem::path& folder = options.output_folder;
     if (!folder_exists(folder)) create_folder_path(folder);
     const std::string keyword = safe_keyword(view.keyword());
-    const std::string report_text = report_file_text(walk.report, walk.measured);
+    const std::optional<ReportHistory> changes = history.report(walk.report);
+    const std::string report_text = report_file_text(walk.report, walk.measured, changes ? &*changes : nullptr);
 
     if (output.list_text().empty()) {
         const OutputPaths paths = output_paths(folder, keyword, view.check_validity());
@@ -201,19 +204,22 @@ RunOutcome finish(RunView& view, const RunOptions& options, RunOutput& output, c
                                              return write_new_file(temporary, report_text);
                                          }}};
         const std::optional<FileFailure> failure = save_as_one_set(report_alone);
+        if (!failure) history.record(view, options, walk.report, walk.measured, "nothing_kept");
         stop(view, RunOutcome::nothing_kept, user_text(UserText::nothing_kept), MessageIcon::information);
+        if (!failure && history.has_note()) view.set_status(history.with_note(user_text(UserText::idle)));
         return failure ? tell_unwritten(view, *failure) : RunOutcome::nothing_kept;
     }
 
     const OutputPaths paths = output_paths(folder, keyword, view.check_validity());
     if (const std::optional<FileFailure> failure = output.save(paths, report_text))
         return tell_unwritten(view, *failure);
-    view.set_status(user_text(UserText::done));
+    history.record(view, options, walk.report, walk.measured, "files_written");
+    view.set_status(history.with_note(user_text(UserText::done)));
     return RunOutcome::files_written;
 }
 
 // The workbook, the playlist, the list and the report, in the order the user chose.
-RunOutcome write_files(RunView& view, const RunOptions& options, const Walk& walk) {
+RunOutcome write_files(RunView& view, const RunOptions& options, const Walk& walk, HistoryStep& history) {
     const XlLibrary library = XlLibrary::load_program_copy(options.library);
     if (library.error()) {
         show_error(view, library.error()->message());
@@ -223,7 +229,7 @@ RunOutcome write_files(RunView& view, const RunOptions& options, const Walk& wal
     output.start_workbook(walk.measured);
     const std::optional<SortRule> rule = view.sort_rule();
     output.add_sources(rule ? ordered_sources(walk.kept.sources(), *rule) : std::vector<KeptSource>{});
-    return finish(view, options, output, walk);
+    return finish(view, options, output, walk, history);
 }
 
 }  // namespace
@@ -238,6 +244,7 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     }
 
     TransferEngine engine(options.limits);
+    HistoryStep history(options);
     view.show_progress({});
     view.set_status(user_text(UserText::counting_pages));
     const TransferResult first_page = web_request_result(
@@ -254,8 +261,9 @@ RunOutcome run_search(RunView& view, const RunOptions& options) {
     const FetchedPages fetched = fetch_pages(view, engine, options, pages);
     const ResultLists lists = cut_result_lists(fetched.text);
     Walk walk = keep_entries(view, engine, options, fetched, lists);
-    keep_best_per_channel(walk, view.best_per_channel());
-    const RunOutcome outcome = write_files(view, options, walk);
+    history.read(view);
+    keep_best_per_channel(walk, view.best_per_channel(), history.steadiness());
+    const RunOutcome outcome = write_files(view, options, walk, history);
     const int entries = lists.complete_entry_count();
     view.show_progress({.settled = entries,
                         .total = entries,

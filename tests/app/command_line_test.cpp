@@ -239,9 +239,16 @@ TEST(CommandLine, TheUnattendedProgramTakesEveryWindowSetting) {
         EXPECT_EQ(media.search.order, c.order);
     }
 
+    // The run history is read and written unless --no-history says otherwise; it takes no value.
+    EXPECT_TRUE(defaults.history);
+    EXPECT_FALSE(read({"--no-history"}, std::nullopt, std::nullopt, ProgramKind::unattended).search.history);
+    EXPECT_EQ(read({"--no-history=1"}, std::nullopt, std::nullopt, ProgramKind::unattended).action,
+              StartAction::refuse);
+
     // The window takes none of them.
     EXPECT_EQ(read({"--keyword", "x"}).action, StartAction::refuse);
     EXPECT_EQ(read({"--measure"}).action, StartAction::refuse);
+    EXPECT_EQ(read({"--no-history"}).action, StartAction::refuse);
 }
 
 TEST(CommandLine, RefusesWithAMessageThatNamesWhatWasWrong) {

@@ -112,8 +112,9 @@ class SideBySide : public testing::Test {
                     "ALPHA1,", "BETA1,"),
             site_of(test::read_file(out / test::utf8_path("M3U直播源_" + keyword + "_未检测.m3u")),
                     ",ALPHA1\r\n", ",BETA1\r\n"),
+            // The first row: the report of a later run lists an earlier run's sources too (消失).
             site_of(test::read_file(out / test::utf8_path("报告_" + keyword + "_未检测.csv")),
-                    ",ALPHA1,", ",BETA1,"),
+                    "\n1,1,ALPHA1,", "\n1,1,BETA1,"),
             workbook_of(
                 test::read_file(out / test::utf8_path("Excel直播源_" + keyword + "_未检测.xlsx"))),
         };
@@ -209,7 +210,8 @@ TEST_F(SideBySide, EachRunEndsAsAloneAndASetIsWholeAndOneRuns) {
                   (std::set<std::string>{"Excel直播源_CCTV_未检测.xlsx", "M3U直播源_CCTV_未检测.m3u",
                                          "TXT直播源_CCTV_未检测.txt", "报告_CCTV_未检测.csv",
                                          "Excel直播源_卫视_未检测.xlsx", "M3U直播源_卫视_未检测.m3u",
-                                         "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv"}));
+                                         "TXT直播源_卫视_未检测.txt", "报告_卫视_未检测.csv",
+                                         "strevo-history.sqlite"}));
         EXPECT_EQ(names_left_in(where, programs_and_files), programs_and_files);
     }
     EXPECT_EQ(names_left_in(folder, programs_and_files), programs_and_files);

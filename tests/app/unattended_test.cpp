@@ -84,6 +84,32 @@ TEST_F(Unattended, WritesTheFilesAndTellsEachStatusOnStandardError) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
+// The run history: a second run reports what changed; one that cannot record itself says so
+// on standard error and ends as it would have; --no-history leaves the file as it is.
+TEST_F(Unattended, RecordsItsRunsUnlessToldNotToAndTellsWhyItCouldNot) {
+    const std::vector<std::string> search = {"--site", site.base(), "--keyword", "CCTV", "--check"};
+    const fs::path history = folder / test::utf8_path("整理好的直播源/strevo-history.sqlite");
+    ASSERT_EQ(run(search).exit_code, exit_files_written);
+    const test::ChildResult second = run(search);
+    EXPECT_EQ(second.exit_code, exit_files_written);
+    EXPECT_THAT(second.err, testing::EndsWith(test::terminal_bytes("保存在运行目录下。 新 0 · 失效 0 · 消失 0\n")));
+
+    const std::string recorded = test::read_file(history);
+    std::vector<std::string> without = search;
+    without.push_back("--no-history");
+    const test::ChildResult untouched = run(without);
+    EXPECT_EQ(untouched.exit_code, exit_files_written);
+    EXPECT_THAT(untouched.err, testing::EndsWith(test::terminal_bytes("保存在运行目录下。\n")));
+    EXPECT_EQ(test::read_file(history), recorded);
+
+    fs::remove(history);
+    fs::create_directory(history);
+    const test::ChildResult blocked = run(search);
+    EXPECT_EQ(blocked.exit_code, exit_files_written);
+    EXPECT_THAT(blocked.err, testing::HasSubstr(test::terminal_bytes(
+                                 "本次搜索没有记入运行记录 " + test::utf8_of(history) + "：那里有一个同名的文件夹。")));
+}
+
 // A run that keeps nothing leaves the files of an earlier run as they were.
 TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
     ASSERT_EQ(run({"--site", site.base()}).exit_code, exit_files_written);

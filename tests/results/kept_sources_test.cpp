@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "text/code_page.h"
 
 namespace strevo {
@@ -144,6 +146,25 @@ TEST(KeptSources, TheBestOfEachChannelAreChosen) {
     std::vector<int> by_speed;
     for (const KeptSource& source : ordered_sources(sources, SortRule::by_speed)) by_speed.push_back(source.number);
     EXPECT_EQ(by_speed, (std::vector<int>{2, 4, 6, 8, 1, 7, 3, 5}));  // fastest first, ties as found
+}
+
+// With a history, the sources that kept playing come first, however fast another was this
+// once; among equally steady ones the measures decide as before.
+TEST(KeptSources, TheSteadiestOfEachChannelAreChosenFirst) {
+    const auto speed = [](std::int64_t bytes_per_second) {
+        return MediaMeasure{.kind = MediaKind::mpeg_ts, .bytes_per_second = bytes_per_second};
+    };
+    const std::vector<KeptSource> sources = {
+        {{"A", "fast-once", "t", "r"}, speed(900), 1},
+        {{"A", "steady", "t", "r"}, speed(100), 2},
+        {{"A", "steady-faster", "t", "r"}, speed(200), 3},
+        {{"A", "twice", "t", "r"}, speed(800), 4},
+    };
+    const std::map<std::string, int> kept_runs = {{"fast-once", 1}, {"steady", 10}, {"steady-faster", 10}, {"twice", 2}};
+    const Steadiness steadiness = [&](const KeptSource& s) { return kept_runs.at(s.record.address); };
+    EXPECT_EQ(choose_best_per_channel(sources, 1, steadiness).left_out, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(choose_best_per_channel(sources, 3, steadiness).left_out, (std::vector<int>{1}));
+    EXPECT_EQ(choose_best_per_channel(sources, 1).left_out, (std::vector<int>{2, 3, 4}));
 }
 
 }  // namespace

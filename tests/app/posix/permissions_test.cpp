@@ -43,6 +43,35 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
     fs::remove_all(folder);
 }
 
+// A run history the program may read but not write (another user's): the run's files are
+// written as ever, the report without the history's columns, and standard error names the
+// file and the cause; the file stays as it was.
+TEST(RunHistory, ThatCannotBeWrittenIsToldAndTheRunEndsAsAlways) {
+    const fs::path folder = fs::temp_directory_path() / ("strevo_history_read_only_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(run_directory() / STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
+    test::StreamServer streams;
+    test::SearchSite site({{"CCTV1", streams.at("/live/1.m3u8")}});
+    const fs::path out = folder / "out";
+    const test::Child search{.program = (folder / STREVO_CLI_NAME).string(),
+                             .arguments = {"--site", site.base(), "--out", out.string(), "--check"}};
+    ASSERT_EQ(test::run_child(search).exit_code, 0);
+    const fs::path history = out / "strevo-history.sqlite";
+    const std::string recorded = test::read_file(history);
+    // Everyone may write the folders, only root the history.
+    for (const fs::path& shared : {folder, out}) fs::permissions(shared, fs::perms::all, fs::perm_options::add);
+    test::Child as_nobody = search;
+    as_nobody.as_nobody = true;
+    const test::ChildResult run = test::run_child(as_nobody);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.err, testing::HasSubstr("本次搜索没有记入运行记录 " + history.string() + "：没有写入权限。\n"));
+    EXPECT_THAT(test::read_file(out / test::utf8_path("报告_CCTV_已检测.csv")),
+                testing::StartsWith("\xEF\xBB\xBF序号,页,电视台,直播源,验证时间,清晰度,结果,原因,用时(毫秒)\r\n"));
+    EXPECT_EQ(test::read_file(history), recorded);
+    fs::remove_all(folder);
+}
+
 // A file system with room for the program but not for its library: the program names the
 // library file and the full disk, ends with exit code 1, and leaves nothing behind, above
 // all no library without the script that would remove it. The file system is a small
@@ -99,9 +128,11 @@ TEST(OutputFolder, ADiskThatFillsUpDuringTheSaveKeepsTheEarlierSetWhole) {
         run.err,
         testing::HasSubstr("\n原因：磁盘已满\n这次搜索的文件都没有保存，之前保存的文件保持原样。"));
     EXPECT_THAT(run.err, testing::HasSubstr("earlier files kept"));
+    // The run history beside them, with the log files SQLite could not remove on the full disk.
     EXPECT_THAT(run.err,
-                testing::HasSubstr("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
-                                   "TXT直播源_CCTV_未检测.txt 报告_CCTV_未检测.csv\n"));
+                testing::ContainsRegex("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
+                                       "TXT直播源_CCTV_未检测.txt strevo-history.sqlite( strevo-history.sqlite-[a-z]+)* "
+                                       "报告_CCTV_未检测.csv\n"));
 }
 
 }  // namespace
