@@ -23,6 +23,8 @@ enum class EntryOutcome {
     dead,          // 无效: the probe said no
     skipped,       // 跳过: not a stream address
     not_chosen,    // 落选: kept, but others of its channel played better (best per channel)
+    not_in_lineup,  // 不在清单: its name is no channel of the lineup
+    no_source,      // 无源: a lineup channel that kept no source (a row of its own, no entry)
 };
 
 // Why an entry was skipped.
@@ -41,6 +43,18 @@ struct EntryReport {
 // The whole file, header row first; `measured`: with the media step's four columns after the
 // nine.
 std::string report_file_text(const std::vector<EntryReport>& rows, bool measured = false);
+
+// Where a lineup run's row belongs: the group and the lineup channel (code page 936), both
+// empty for an entry that belongs to no channel of the lineup.
+struct LineupPlace {
+    std::string group;
+    std::string channel;
+};
+
+// A lineup run's file: the columns 分组 and 清单频道 before those of report_file_text; rows
+// and places side by side.
+std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
+                                    bool measured = false);
 
 // One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
 // like a formula (= + - @, or a tab or carriage return before one) gets a leading

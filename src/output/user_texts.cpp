@@ -107,6 +107,25 @@ constexpr std::array<std::string_view, text_count> sources = {
     "--best 只接受从 0 起的整数，不接受 {value}。\r\n用 --help 查看用法。",
     "--measure 需要 --check：只有检测有效的直播源才能实测播放。\r\n用 --help 查看用法。",
     "无法识别的参数：{argument}\r\n用 --help 查看用法。",
+
+    "找不到频道清单文件：\r\n{file}",
+    "{file} 是一个文件夹，不是频道清单文件。",
+    "无法读取频道清单文件：\r\n{file}\r\n原因：{cause}",
+    "频道清单文件是空的：\r\n{file}",
+    "频道清单文件既不是 UTF-8、UTF-16 也不是 GBK 文本，软件无法读取：\r\n{file}\r\n"
+    "请用记事本打开它，另存为 UTF-8 后再试。",
+    "频道清单文件 {file} 的第 {line} 行有控制字符（例如制表符），请删掉后再试。",
+    "频道清单文件 {file} 的第 {line} 行超过 {limit} 个字符，软件不读这么长的行。",
+    "频道清单文件 {file} 中的频道超过 {limit} 个（第 {line} 行起），请把它分成几个清单。",
+    "频道清单文件 {file} 里没有任何频道。\r\n"
+    "每行写一个频道名，别名用 | 隔开，例如 CCTV1|CCTV-1；分组写成一行 央视频道,#genre#。",
+    "第 {channel}/{channels} 台：正在搜索“{term}”···",
+    "第 {channel}/{channels} 台：正在搜索“{term}”，第 {page} 页，共 {pages} 页···",
+    "抱歉，清单中的频道都没有筛选出有效的直播源，\r\n请增大搜索页数再试试吧。",
+    "已完成：清单 {channels} 台都有源，整理好的Excel、TXT及M3U文件已保存在运行目录下。",
+    "已完成：清单 {channels} 台中 {served} 台有源，无源的是 {names}。文件已保存在运行目录下。",
+    "{names}，另有 {more} 台",
+    "--lineup 和 --keyword 只能用一个：有频道清单时按清单搜索。\r\n用 --help 查看用法。",
 };
 
 const std::array<std::string, text_count>& converted() {

@@ -15,16 +15,24 @@ ProbeAhead::ProbeAhead(TransferEngine& engine, const ResultLists& lists, const K
       kept_(kept),
       limits_(limits),
       measure_(measure),
-      previous_(static_cast<size_t>(lists.complete_entry_count()) + 1, 0),
-      hosts_(static_cast<size_t>(lists.complete_entry_count()) + 1) {
-    std::unordered_map<std::string, int> last_seen;
-    for (int j = 1; j <= lists.complete_entry_count(); ++j) {
-        const std::string& address = lists.addresses[static_cast<size_t>(j - 1)];
-        int& last = last_seen[address];
-        previous_[static_cast<size_t>(j)] = last;
+      previous_(1, 0),
+      hosts_(1) {
+    entries_added();
+}
+
+void ProbeAhead::entries_added() {
+    for (int j = static_cast<int>(previous_.size()); j <= lists_.complete_entry_count(); ++j) {
+        const std::string& address = lists_.addresses[static_cast<size_t>(j - 1)];
+        int& last = last_seen_[address];
+        previous_.push_back(last);
         last = j;
-        hosts_[static_cast<size_t>(j)] = host_and_port(address);
+        hosts_.push_back(host_and_port(address));
     }
+}
+
+void ProbeAhead::run_ahead(FamilyRule family) {
+    family_ = family;
+    fill();
 }
 
 ProbeVerdict ProbeAhead::verdict(int i, FamilyRule family) {
@@ -53,7 +61,7 @@ int ProbeAhead::settled_ahead() const {
 void ProbeAhead::fill() {
     if (filling_) return;  // a verdict that comes while probes start: this fill goes on
     filling_ = true;
-    for (int j = walked_ + 1; j <= lists_.complete_entry_count() && engine_.has_room(); ++j) {
+    for (int j = walked_ + 1; j < static_cast<int>(previous_.size()) && engine_.has_room(); ++j) {
         if (may_start(j) && engine_.has_room_for(hosts_[static_cast<size_t>(j)])) start(j);
     }
     filling_ = false;
@@ -63,6 +71,7 @@ void ProbeAhead::fill() {
 // entry a repeat that is never probed, a failed one leaves it a probe of its own.
 bool ProbeAhead::may_start(int j) const {
     if (probes_.contains(j) || previous_[static_cast<size_t>(j)] > walked_) return false;
+    if (wanted_ && !wanted_(j)) return false;
     return entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate;
 }
 
@@ -98,8 +107,8 @@ std::optional<std::chrono::seconds> ProbeAhead::time_left() const {
         under_way = std::max(under_way, ends_after - elapsed);
     }
     int to_start = 0;
-    for (int j = walked_ + 1; j <= lists_.complete_entry_count(); ++j) {
-        if (!probes_.contains(j) &&
+    for (int j = walked_ + 1; j < static_cast<int>(previous_.size()); ++j) {
+        if (!probes_.contains(j) && (!wanted_ || wanted_(j)) &&
             entry_fate(lists_.addresses[static_cast<size_t>(j - 1)], kept_, family_) == EntryFate::candidate)
             ++to_start;
     }
