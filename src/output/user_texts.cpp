@@ -127,6 +127,8 @@ constexpr std::array<std::string_view, text_count> sources = {
     "已完成：清单 {channels} 台中 {served} 台有源，无源的是 {names}。文件已保存在运行目录下。",
     "{names}，另有 {more} 台",
     "--lineup 和 --keyword 只能用一个：有频道清单时按清单搜索。\r\n用 --help 查看用法。",
+    "选择频道清单",
+    "频道清单（文本文件）",
 };
 
 const std::array<std::string, text_count>& converted() {

@@ -94,6 +94,8 @@ enum class UserText {
     lineup_done_unserved,      // slots {served} {channels} {names}
     lineup_more_unserved,      // slots {names} {more}
     lineup_with_keyword,
+    lineup_dialog_title,
+    lineup_dialog_files,  // the kind of file the dialog lists: *.txt
     count
 };
 
