@@ -70,8 +70,8 @@ constexpr std::array controls{
 
     // A lineup (频道清单) chosen here is searched instead of the keyword.
     ControlLayout{"按钮_频道清单", button, "频道清单…", window, {7, 410, 90, 26}},
-    ControlLayout{"标签_频道清单", label, "", window, {103, 410, 328, 26}},
-    ControlLayout{"按钮_清除清单", button, "清除", window, {437, 410, 50, 26}},
+    ControlLayout{"标签_频道清单", label, "", window, {103, 410, 288, 26}},
+    ControlLayout{"按钮_清除清单", button, "清除", window, {397, 410, 90, 26}},
 };
 
 // The client area of the window as it was before the media step's row and the progress
