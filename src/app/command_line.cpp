@@ -131,6 +131,7 @@ class OptionReader {
         if (!decided_ && search_.measure && !search_.check) {
             decide(refused(user_text(UserText::measure_without_check)));
         }
+        if (!decided_ && keyword_given_ && !search_.lineup.empty()) decide(refused(user_text(UserText::lineup_with_keyword)));
         if (decided_) return *decided_;
         StartChoice choice = site_option_ ? site_from_option() : site_from_settings(settings_);
         choice.search = search_;
@@ -167,7 +168,7 @@ class OptionReader {
 
     static bool is_valued(std::string_view name) {
         return name == "--keyword" || name == "--pages" || name == "--family" || name == "--order" ||
-               name == "--best" || name == "--out";
+               name == "--best" || name == "--out" || name == "--lineup";
     }
 
     // "--name value" or "--name=value".
@@ -183,6 +184,9 @@ class OptionReader {
             site_option_ = value;
         } else if (name == "--keyword") {
             search_.keyword = utf8_to_text(value);
+            keyword_given_ = true;
+        } else if (name == "--lineup") {
+            search_.lineup = path_from_utf8(value);
         } else if (name == "--pages") {
             take_pages(value);
         } else if (name == "--best") {
@@ -254,6 +258,7 @@ class OptionReader {
     size_t at_ = 0;
     std::optional<StartChoice> decided_;
     std::optional<std::string> site_option_;
+    bool keyword_given_ = false;  // a lineup replaces the keyword: both at once is refused
     SearchRequest search_ = window_defaults();
 };
 

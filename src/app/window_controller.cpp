@@ -1,12 +1,15 @@
 #include "app/window_controller.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/message_boxes.h"
 #include "app/program_files.h"
 #include "app/progress_display.h"
 #include "app/run_program.h"
 #include "app/window_layout.h"
+#include "platform/file_path.h"
+#include "output/user_texts.h"
 
 namespace strevo {
 namespace {
@@ -19,6 +22,8 @@ constexpr std::string_view best_box = "数值框_每台最多";
 constexpr std::string_view status_label = "标签_工作状态显示";
 constexpr std::string_view progress_bar = "进度条_工作进度";
 constexpr std::string_view progress_text = "标签_进度显示";
+constexpr std::string_view lineup_label = "标签_频道清单";
+constexpr std::string_view clear_lineup_button = "按钮_清除清单";
 
 template <typename Choice, size_t n>
 std::optional<Choice> checked_choice(WindowControls& controls,
@@ -43,10 +48,37 @@ void WindowController::button_clicked() {
 // The media step follows a check: without checking there is nothing for it to follow.
 void WindowController::choice_changed() {
     controls_.set_enabled(measure_box, controls_.checked(check_button));
+    controls_.set_enabled(clear_lineup_button, lineup_.has_value());
 }
 
 void WindowController::closing() {
     if (close_) close_();
+}
+
+void WindowController::lineup_button_clicked() {
+    if (const std::optional<std::filesystem::path> file = controls_.choose_file(user_text(UserText::lineup_dialog_title)))
+        choose_lineup(*file);
+}
+
+void WindowController::clear_lineup_clicked() {
+    lineup_.reset();
+    controls_.set_text(lineup_label, "");
+    controls_.set_enabled(keyword_box, true);
+    controls_.set_enabled(clear_lineup_button, false);
+}
+
+void WindowController::file_dropped(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".txt") choose_lineup(file);
+}
+
+void WindowController::choose_lineup(const std::filesystem::path& file) {
+    lineup_ = file;
+    controls_.set_text(lineup_label, text_from_path(file.filename()));
+    controls_.set_enabled(keyword_box, false);
+    controls_.set_enabled(clear_lineup_button, true);
 }
 
 std::string WindowController::keyword() {

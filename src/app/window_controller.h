@@ -51,6 +51,13 @@ class WindowController : public RunView {
     void choice_changed();
     // The window is about to close.
     void closing();
+    // The lineup's buttons, and a file dropped on the window: a lineup chosen greys the
+    // keyword box, as the run searches the lineup instead; a file not ending in .txt is
+    // passed over.
+    void lineup_button_clicked();
+    void clear_lineup_clicked();
+    void file_dropped(const std::filesystem::path& file);
+    void choose_lineup(const std::filesystem::path& file);
 
     std::string keyword() override;
     std::string pages_text() override;
@@ -59,6 +66,7 @@ class WindowController : public RunView {
     std::optional<SortRule> sort_rule() override;
     bool measure_media() override;
     int best_per_channel() override;
+    std::optional<std::filesystem::path> lineup_file() override { return lineup_; }
     void set_status(const std::string& text) override;
     void show_message(const std::string& title, const std::string& text, MessageIcon icon) override;
     void show_progress(const RunProgress& progress) override;
@@ -67,6 +75,7 @@ class WindowController : public RunView {
     WindowControls& controls_;
     std::function<void()> run_;
     std::function<void()> close_;
+    std::optional<std::filesystem::path> lineup_;
 };
 
 }  // namespace strevo

@@ -4,6 +4,8 @@
 // in the controller.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,12 @@ class WindowControls {
     virtual void set_bar(std::string_view control, int value, int maximum) = 0;
     // A modal box with one OK button over the window; returns once it is closed.
     virtual void show_box(const MessageBoxContent& box) = 0;
+    // The system's dialog for choosing a file to open, titled `title` (code page 936), over
+    // the window; none when the user cancels it.
+    virtual std::optional<std::filesystem::path> choose_file(const std::string& title) {
+        (void)title;
+        return std::nullopt;
+    }
 };
 
 }  // namespace strevo

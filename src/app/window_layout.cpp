@@ -67,11 +67,16 @@ constexpr std::array controls{
 
     ControlLayout{"进度条_工作进度", progress_bar, "", window, {7, 383, 180, 18}},
     ControlLayout{"标签_进度显示", label, "", window, {193, 379, 294, 26}},
+
+    // A lineup (频道清单) chosen here is searched instead of the keyword.
+    ControlLayout{"按钮_频道清单", button, "频道清单…", window, {7, 410, 90, 26}},
+    ControlLayout{"标签_频道清单", label, "", window, {103, 410, 288, 26}},
+    ControlLayout{"按钮_清除清单", button, "清除", window, {397, 410, 90, 26}},
 };
 
 // The client area of the window as it was before the media step's row and the progress
-// (500 x 379 less a frame and a title bar), grown by those two rows.
-constexpr WindowLayout main_layout{"Strevo" STREVO_VERSION, 494, 412, controls};
+// (500 x 379 less a frame and a title bar), grown by those two rows and the lineup's row.
+constexpr WindowLayout main_layout{"Strevo" STREVO_VERSION, 494, 443, controls};
 
 // A group box's frame takes this much of its width on the right.
 constexpr int group_frame = 3;

@@ -29,6 +29,13 @@ public:
     void add_records(const std::vector<SourceEntry>& records);
     void add_sources(const std::vector<KeptSource>& sources);
 
+    // A lineup run's files: the workbook with the column 分组 first, the playlist's entries
+    // with the channel's lineup name and group, the list in groups ("分组名,#genre#", a blank
+    // line between groups). Call in the lineup's order; the source's record carries the
+    // lineup's name of its channel.
+    void start_lineup_workbook(bool measured = false);
+    void add_lineup_source(const std::string& group, const KeptSource& source);
+
     const std::string& playlist_text() const { return playlist_; }
     const std::string& list_text() const { return list_; }
     XlBook& book() { return book_; }
@@ -38,11 +45,15 @@ public:
     std::optional<FileFailure> save(const OutputPaths& paths, std::string_view report);
 
   private:
+    void write_cells(int i, int first_column, const SourceEntry& record, const std::optional<MediaMeasure>& media);
+
     XlBook book_;
     XlSheet sheet_;
     bool measured_ = false;
     std::string playlist_;
     std::string list_;
+    int rows_ = 0;
+    std::optional<std::string> group_;  // a lineup run's group written last
 };
 
 }  // namespace strevo

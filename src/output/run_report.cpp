@@ -15,6 +15,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view line_end = "\r\n";
 constexpr std::array<std::string_view, 9> headers = {
     "序号", "页", "电视台", "直播源", "验证时间", "清晰度", "结果", "原因", "用时(毫秒)"};
+constexpr std::array<std::string_view, 2> lineup_headers = {"分组", "清单频道"};
 constexpr std::array<std::string_view, 5> measure_headers = {"实测分辨率", "速度(KB/s)", "播放倍速", "首包用时(毫秒)",
                                                              "媒体"};
 constexpr std::array<std::string_view, 2> history_headers = {"变化", "近10次"};
@@ -28,6 +29,8 @@ std::string_view outcome_text(EntryOutcome outcome) {
         case EntryOutcome::dead: return "无效";
         case EntryOutcome::skipped: return "跳过";
         case EntryOutcome::not_chosen: return "落选";
+        case EntryOutcome::not_in_lineup: return "不在清单";
+        case EntryOutcome::no_source: return "无源";
     }
     return {};
 }
@@ -137,26 +140,44 @@ std::string probe_failure_text(const ProbeVerdict& verdict) {
     return "网络错误";
 }
 
+namespace {
+
+std::vector<std::string> header_fields(bool measured) {
+    std::vector<std::string> header_row(headers.begin(), headers.end());
+    if (measured) header_row.insert(header_row.end(), measure_headers.begin(), measure_headers.end());
+    return header_row;
+}
+
+std::vector<std::string> row_fields(const EntryReport& row, bool measured) {
+    if (row.outcome == EntryOutcome::no_source) {
+        std::vector<std::string> fields(header_fields(measured).size());
+        fields[6] = outcome_text(row.outcome);
+        return fields;
+    }
+    std::vector<std::string> fields = {
+        std::to_string(row.number), std::to_string(row.page), shown(row.entry.channel),
+        text_to_utf8(row.entry.address), shown(row.entry.checked_at), shown(row.entry.resolution),
+        std::string(outcome_text(row.outcome)), reason_of(row),
+        row.probe ? std::to_string(row.probe->took.count()) : std::string()};
+    if (measured) {
+        for (std::string& measure : measures_of(row)) fields.push_back(std::move(measure));
+    }
+    return fields;
+}
+
+}  // namespace
+
 std::string_view report_outcome_text(EntryOutcome outcome) { return outcome_text(outcome); }
 
 std::string report_reason(const EntryReport& row) { return reason_of(row); }
 
 std::string report_file_text(const std::vector<EntryReport>& rows, bool measured, const ReportHistory* history) {
     std::string file(byte_order_mark);
-    std::vector<std::string> header_row(headers.begin(), headers.end());
-    if (measured) header_row.insert(header_row.end(), measure_headers.begin(), measure_headers.end());
+    std::vector<std::string> header_row = header_fields(measured);
     if (history) header_row.insert(header_row.end(), history_headers.begin(), history_headers.end());
     add_row(file, header_row);
     for (size_t i = 0; i < rows.size(); ++i) {
-        const EntryReport& row = rows[i];
-        std::vector<std::string> fields = {
-            std::to_string(row.number), std::to_string(row.page), shown(row.entry.channel),
-            text_to_utf8(row.entry.address), shown(row.entry.checked_at), shown(row.entry.resolution),
-            std::string(outcome_text(row.outcome)), reason_of(row),
-            row.probe ? std::to_string(row.probe->took.count()) : std::string()};
-        if (measured) {
-            for (std::string& measure : measures_of(row)) fields.push_back(std::move(measure));
-        }
+        std::vector<std::string> fields = row_fields(rows[i], measured);
         if (history && i < history->rows.size()) {
             fields.emplace_back(change_text(history->rows[i].change));
             fields.push_back(recent_text(history->rows[i].recent));
@@ -165,6 +186,21 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
     }
     if (history) {
         for (const VanishedRow& vanished : history->vanished) add_row(file, vanished_fields(vanished, header_row.size()));
+    }
+    return file;
+}
+
+std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
+                                    bool measured) {
+    std::string file(byte_order_mark);
+    std::vector<std::string> header_row(lineup_headers.begin(), lineup_headers.end());
+    for (std::string& field : header_fields(measured)) header_row.push_back(std::move(field));
+    add_row(file, header_row);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LineupPlace place = i < places.size() ? places[i] : LineupPlace{};
+        std::vector<std::string> fields = {text_to_utf8(place.group), text_to_utf8(place.channel)};
+        for (std::string& field : row_fields(rows[i], measured)) fields.push_back(std::move(field));
+        add_row(file, fields);
     }
     return file;
 }

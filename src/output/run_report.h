@@ -46,6 +46,18 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
 std::string_view report_outcome_text(EntryOutcome outcome);
 std::string report_reason(const EntryReport& row);
 
+// Where a lineup run's row belongs: the group and the lineup channel (code page 936), both
+// empty for an entry that belongs to no channel of the lineup.
+struct LineupPlace {
+    std::string group;
+    std::string channel;
+};
+
+// A lineup run's file: the columns 分组 and 清单频道 before those of report_file_text; rows
+// and places side by side.
+std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
+                                    bool measured = false);
+
 // One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
 // like a formula (= + - @, or a tab or carriage return before one) gets a leading
 // apostrophe, which spreadsheets show as text.

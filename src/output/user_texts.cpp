@@ -69,6 +69,7 @@ constexpr std::array<std::string_view, text_count> sources = {
     "用法：strevo-cli [选项]    无人值守地搜索一次，写出与窗口相同的文件\r\n"
     "\r\n"
     "  --keyword 关键词    要搜索的关键词（默认 CCTV）\r\n"
+    "  --lineup 文件       按频道清单搜索其中每个频道，写出按分组排好的文件（不能与 --keyword 同用）\r\n"
     "  --pages 页数        最多读取的结果页数，从 1 起的整数（默认 30）\r\n"
     "  --family 类型       all、ipv6 或 ipv4：保留哪类地址（默认 all）\r\n"
     "  --check             检测每个直播源是否有效；不写则不检测\r\n"
@@ -84,7 +85,7 @@ constexpr std::array<std::string_view, text_count> sources = {
     "\r\n"
     "每个状态都写成标准错误上的一行；标准错误是终端时，逐个直播源的状态换成一行就地刷新的进度\r\n"
     "（已处理的个数、已保留的比例和大约剩下的时间）。退出码：0 文件已保存；1 无法在软件所在的文件夹中放置或读取它的文件；\r\n"
-    "2 参数或 strevo.ini 有误；3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；\r\n"
+    "2 参数、strevo.ini 或频道清单有误；3 关键词没有搜索结果；4 没有筛选出直播源（旧文件保持不变）；\r\n"
     "5 未设置或无法连接搜索网站；6 有文件无法写入（旧文件保持不变）；7 表格库无法使用；\r\n"
     "128 加信号编号（Linux）或 130（Windows）：被中止（Ctrl+C 等），不留下写了一半的文件。\r\n"
     "\r\n"
@@ -116,6 +117,26 @@ constexpr std::array<std::string_view, text_count> sources = {
     "它由更新版本的 Strevo 写入（记录格式 {version}），软件没有改动它",
     "它被其他程序占用超过 10 秒",
     "数据库出错（错误代码 {code}）",
+    "找不到频道清单文件：\r\n{file}",
+    "{file} 是一个文件夹，不是频道清单文件。",
+    "无法读取频道清单文件：\r\n{file}\r\n原因：{cause}",
+    "频道清单文件是空的：\r\n{file}",
+    "频道清单文件既不是 UTF-8、UTF-16 也不是 GBK 文本，软件无法读取：\r\n{file}\r\n"
+    "请用记事本打开它，另存为 UTF-8 后再试。",
+    "频道清单文件 {file} 的第 {line} 行有控制字符（例如制表符），请删掉后再试。",
+    "频道清单文件 {file} 的第 {line} 行超过 {limit} 个字符，软件不读这么长的行。",
+    "频道清单文件 {file} 中的频道超过 {limit} 个（第 {line} 行起），请把它分成几个清单。",
+    "频道清单文件 {file} 里没有任何频道。\r\n"
+    "每行写一个频道名，别名用 | 隔开，例如 CCTV1|CCTV-1；分组写成一行 央视频道,#genre#。",
+    "第 {channel}/{channels} 台：正在搜索“{term}”···",
+    "第 {channel}/{channels} 台：正在搜索“{term}”，第 {page} 页，共 {pages} 页···",
+    "抱歉，清单中的频道都没有筛选出有效的直播源，\r\n请增大搜索页数再试试吧。",
+    "已完成：清单 {channels} 台都有源，整理好的Excel、TXT及M3U文件已保存在运行目录下。",
+    "已完成：清单 {channels} 台中 {served} 台有源，无源的是 {names}。文件已保存在运行目录下。",
+    "{names}，另有 {more} 台",
+    "--lineup 和 --keyword 只能用一个：有频道清单时按清单搜索。\r\n用 --help 查看用法。",
+    "选择频道清单",
+    "频道清单（文本文件）",
 };
 
 const std::array<std::string, text_count>& converted() {

@@ -85,6 +85,25 @@ enum class UserText {
     history_newer,  // slots {version}
     history_locked,
     history_error,  // slots {code}
+    // A lineup run.
+    lineup_missing,            // slots {file}
+    lineup_folder,             // slots {file}
+    lineup_unreadable,         // slots {file} {cause}
+    lineup_empty,              // slots {file}
+    lineup_not_text,           // slots {file}
+    lineup_control_character,  // slots {file} {line}
+    lineup_line_too_long,      // slots {file} {line} {limit}
+    lineup_too_many_channels,  // slots {file} {line} {limit}
+    lineup_no_channel,         // slots {file}
+    lineup_counting,           // slots {channel} {channels} {term}
+    lineup_fetching,           // slots {channel} {channels} {term} {page} {pages}
+    lineup_nothing_kept,
+    lineup_done,               // slots {served} {channels}
+    lineup_done_unserved,      // slots {served} {channels} {names}
+    lineup_more_unserved,      // slots {names} {more}
+    lineup_with_keyword,
+    lineup_dialog_title,
+    lineup_dialog_files,  // the kind of file the dialog lists: *.txt
     count
 };
 

@@ -52,6 +52,8 @@ enum class EntryOutcome {
     dead,          // 无效: the probe said no
     skipped,       // 跳过: not a stream address
     not_chosen,    // 落选: kept, but others of its channel played better (best per channel)
+    not_in_lineup,  // 不在清单: its name is no channel of the lineup
+    no_source,      // 无源: a lineup channel that kept no source (a row of its own, no entry)
 };
 
 // What the report says of an entry passed over before any probe; kept for a candidate.

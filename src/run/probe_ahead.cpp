@@ -14,14 +14,23 @@ ProbeAhead::ProbeAhead(TransferEngine& engine, const std::vector<FoundSource>& s
       kept_(kept),
       limits_(limits),
       measure_(measure),
-      previous_(sources.size() + 1, 0) {
-    std::unordered_map<std::string, int> last_seen;
-    for (int j = 1; j <= entries(); ++j) {
-        int& last = last_seen[source(j).address];
-        previous_[static_cast<size_t>(j)] = last;
-        last = j;
-    }
+      previous_(1, 0) {
+    entries_added();
     engine_.on_room([this] { fill(); });
+}
+
+void ProbeAhead::entries_added() {
+    for (size_t j = previous_.size(); j <= sources_.size(); ++j) {
+        int& last = last_seen_[sources_[j - 1].address];
+        previous_.push_back(last);
+        last = static_cast<int>(j);
+    }
+}
+
+void ProbeAhead::run_ahead(FamilyRule family) {
+    family_ = family;
+    checking_ = true;
+    fill();
 }
 
 ProbeAhead::~ProbeAhead() { engine_.on_room({}); }
@@ -78,7 +87,9 @@ bool ProbeAhead::may_start(int j) const {
     return is_candidate(j);
 }
 
-bool ProbeAhead::is_candidate(int j) const { return entry_fate(source(j), kept_, family_) == EntryFate::candidate; }
+bool ProbeAhead::is_candidate(int j) const {
+    return (!wanted_ || wanted_(j)) && entry_fate(source(j), kept_, family_) == EntryFate::candidate;
+}
 
 void ProbeAhead::start(int j) {
     Probe& slot = probes_[j];

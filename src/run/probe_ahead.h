@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "results/kept_sources.h"
@@ -49,6 +50,15 @@ class ProbeAhead {
     // Checking was turned off: every probe under way is dropped.
     void checking_stopped();
 
+    // For a walk over entries that keep coming (a lineup's searches, one after another):
+    // the sources appended since the last call count from now on.
+    void entries_added();
+    // Starts what the engine has room for now, with the address family as last read, and
+    // returns without waiting: the probes run while the next pages are fetched.
+    void run_ahead(FamilyRule family);
+    // Only entries this says yes to are ever probed ahead (by default every entry).
+    void only(std::function<bool(int)> wanted) { wanted_ = std::move(wanted); }
+
     // Entries after the walk's place whose verdict is known already.
     int settled_ahead() const;
     // Called each time a verdict comes in, as the walk waits.
@@ -68,7 +78,8 @@ class ProbeAhead {
     bool may_start(int j) const;
     bool is_candidate(int j) const;
     const FoundSource& source(int j) const { return sources_[static_cast<size_t>(j - 1)]; }
-    int entries() const { return static_cast<int>(sources_.size()); }
+    // The entries counted so far (entries_added() counts those appended since).
+    int entries() const { return static_cast<int>(previous_.size()) - 1; }
     void start(int j);
 
     TransferEngine& engine_;
@@ -85,6 +96,8 @@ class ProbeAhead {
     std::chrono::milliseconds waited_{0};  // by the probes that have ended
     int ended_ = 0;
     std::map<int, Probe> probes_;  // started and not yet walked past, by entry
+    std::unordered_map<std::string, int> last_seen_;  // each address's last entry so far
+    std::function<bool(int)> wanted_;
 };
 
 }  // namespace strevo

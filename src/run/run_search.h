@@ -21,6 +21,7 @@ enum class RunOutcome {
     nothing_kept,
     files_not_written,
     library_unusable,  // the spreadsheet library is missing or lacks a function
+    bad_lineup,        // the lineup file cannot serve: missing, not text, no channel, …
 };
 
 RunOutcome run_search(RunView& view, const RunOptions& options);

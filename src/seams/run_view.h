@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,8 @@ class RunView {
     // 每台最多: at most this many sources of one channel are kept, the best measured first;
     // 0 keeps all.
     virtual int best_per_channel() { return 0; }
+    // The lineup file (频道清单) the run searches instead of the keyword; none for a keyword run.
+    virtual std::optional<std::filesystem::path> lineup_file() { return std::nullopt; }
 
     virtual void set_status(const std::string& text) = 0;
     // A modal message box with one OK button; returns when it is closed.

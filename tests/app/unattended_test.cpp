@@ -162,6 +162,38 @@ TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
     }
 }
 
+// A lineup replaces the keyword; a lineup that cannot serve is refused before any request,
+// like a bad argument, and no file is touched.
+TEST_F(Unattended, SearchesALineupAndRefusesABadOneBeforeAnyRequest) {
+    const fs::path lineup = folder / test::utf8_path("清单.txt");
+    std::ofstream(lineup, std::ios::binary) << "央视频道,#genre#\nCCTV1\nCCTV2\n";
+    const test::ChildResult good = run({"--site", site.base(), "--lineup", test::utf8_of(lineup), "--check"});
+    EXPECT_EQ(good.exit_code, exit_files_written) << good.err;
+    EXPECT_EQ(list("TXT直播源_清单_已检测.txt"), "央视频道,#genre#\r\nCCTV1," + streams.at("/live/1.m3u8") + "\r\n");
+    EXPECT_THAT(good.err, testing::HasSubstr(test::terminal_bytes("已完成：清单 2 台中 1 台有源，无源的是 CCTV2。")));
+
+    const int page_requests = site.page_requests();
+    const std::string report = list("报告_清单_已检测.csv");
+    std::ofstream(folder / "empty.txt", std::ios::binary) << "";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } refusals[] = {
+        {{"--lineup", test::utf8_of(lineup), "--keyword", "CCTV"}, "--lineup 和 --keyword 只能用一个"},
+        {{"--lineup", test::utf8_of(folder / "missing.txt")}, "找不到频道清单文件"},
+        {{"--lineup", test::utf8_of(folder / "empty.txt"), "--check"}, "频道清单文件是空的"},
+    };
+    for (const auto& r : refusals) {
+        std::vector<std::string> arguments = {"--site", site.base()};
+        arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+        const test::ChildResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, exit_refused_arguments) << r.message;
+        EXPECT_THAT(result.err, testing::HasSubstr(test::terminal_bytes(r.message)));
+    }
+    EXPECT_EQ(site.page_requests(), page_requests);
+    EXPECT_EQ(list("报告_清单_已检测.csv"), report);
+}
+
 // A site given as an IPv6 address is reached at that address: the host is not cut at the
 // first colon of "[::1]".
 TEST_F(Unattended, ReachesASiteGivenAsAnIPv6Address) {

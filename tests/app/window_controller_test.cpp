@@ -41,6 +41,7 @@ class FakeControls : public WindowControls {
         bars[std::string(control)] = {value, maximum};
     }
     void show_box(const MessageBoxContent& box) override { shown.push_back(box); }
+    std::optional<std::filesystem::path> choose_file(const std::string&) override { return next_file; }
 
     // Checks the radio button, and unchecks the others of its group; or checks a check box.
     void check(std::string_view name) {
@@ -61,7 +62,36 @@ class FakeControls : public WindowControls {
     std::map<std::string, std::vector<std::string>> shown_texts;
     std::map<std::string, std::pair<int, int>> bars;
     std::vector<MessageBoxContent> shown;
+    std::optional<std::filesystem::path> next_file;  // what the file dialog answers
 };
+
+// A lineup chosen by the dialog or by a dropped .txt is searched instead of the keyword,
+// whose box is greyed; cleared, the window is as it was.
+TEST(WindowController, AChosenLineupGreysTheKeywordUntilItIsCleared) {
+    FakeControls controls;
+    WindowController view(controls);
+    view.choice_changed();
+    EXPECT_FALSE(controls.enabled_states.at("按钮_清除清单"));
+    view.lineup_button_clicked();
+    EXPECT_EQ(view.lineup_file(), std::nullopt) << "the dialog was cancelled";
+
+    controls.next_file = std::filesystem::path("/lists") / std::filesystem::path(u8"我的清单.txt");
+    view.lineup_button_clicked();
+    EXPECT_EQ(view.lineup_file(), controls.next_file);
+    EXPECT_EQ(controls.shown_texts.at("标签_频道清单").back(), gbk("我的清单.txt"));
+    EXPECT_FALSE(controls.enabled_states.at("编辑框_关键词"));
+    EXPECT_TRUE(controls.enabled_states.at("按钮_清除清单"));
+
+    view.clear_lineup_clicked();
+    EXPECT_EQ(view.lineup_file(), std::nullopt);
+    EXPECT_EQ(controls.shown_texts.at("标签_频道清单").back(), "");
+    EXPECT_TRUE(controls.enabled_states.at("编辑框_关键词"));
+
+    view.file_dropped("/lists/picture.png");
+    EXPECT_EQ(view.lineup_file(), std::nullopt);
+    view.file_dropped("/lists/Lineup.TXT");
+    EXPECT_EQ(view.lineup_file(), std::filesystem::path("/lists/Lineup.TXT"));
+}
 
 TEST(WindowController, ReadsEachSettingFromItsControl) {
     FakeControls controls;

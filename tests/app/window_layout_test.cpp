@@ -270,7 +270,7 @@ TEST(WindowLayout, TextsAreFittedAgainstThePlacesAtTheirDpi) {
             EXPECT_EQ(fitted.places[i], expected) << c.name;
         }
         EXPECT_EQ(fitted.client_width, test.client_width);
-        EXPECT_EQ(fitted.client_height, 618);
+        EXPECT_EQ(fitted.client_height, 665);
     }
 }
 

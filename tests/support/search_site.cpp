@@ -19,13 +19,22 @@ std::string result_markup(const SiteResult& r) {
            r.time + " 08:00 " + std::string(35, ' ') + "&#8226;" + r.resolution + " </i>\n";
 }
 
-SearchSite::SearchSite(std::vector<SiteResult> results) : results_(std::move(results)) {
+SearchSite::SearchSite(std::vector<SiteResult> results) : results_(std::move(results)) { serve(); }
+
+SearchSite::SearchSite(ByKeyword by_keyword) : by_keyword_(std::move(by_keyword.results)), keyed_(true) {
+    serve();
+}
+
+void SearchSite::serve() {
     server_.server().Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
         ++page_requests_;
+        static const std::vector<SiteResult> none;
+        const auto keyed = by_keyword_.find(request.get_param_value("s"));
+        const std::vector<SiteResult>& results = !keyed_ ? results_ : keyed == by_keyword_.end() ? none : keyed->second;
         const size_t page = static_cast<size_t>(std::max(1, std::atoi(request.get_param_value("page").c_str())));
-        std::string html = "<p>About " + std::to_string(results_.size()) + " results</p>\n";
-        for (size_t i = (page - 1) * per_page; i < std::min(results_.size(), page * per_page); ++i)
-            html += result_markup(results_[i]);
+        std::string html = "<p>About " + std::to_string(results.size()) + " results</p>\n";
+        for (size_t i = (page - 1) * per_page; i < std::min(results.size(), page * per_page); ++i)
+            html += result_markup(results[i]);
         response.set_content(html, "text/html; charset=utf-8");
     });
     server_.start();

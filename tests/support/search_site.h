@@ -28,11 +28,21 @@ std::string result_markup(const SiteResult& result);
 class SearchSite {
   public:
     explicit SearchSite(std::vector<SiteResult> results);
+    // Results for each keyword (UTF-8); any other keyword has none.
+    struct ByKeyword {
+        explicit ByKeyword(std::map<std::string, std::vector<SiteResult>> by_keyword) : results(std::move(by_keyword)) {}
+        std::map<std::string, std::vector<SiteResult>> results;
+    };
+    explicit SearchSite(ByKeyword by_keyword);
     std::string base() const { return server_.base(); }
     int page_requests() const { return page_requests_; }
 
   private:
+    void serve();
+
     std::vector<SiteResult> results_;
+    std::map<std::string, std::vector<SiteResult>> by_keyword_;
+    bool keyed_ = false;
     std::atomic<int> page_requests_{0};
     HttpFixture server_{true};  // last: it stops before what its handlers use goes away
 };

@@ -21,6 +21,17 @@ constexpr std::array satellite = {
     "山东卫视", "安徽卫视", "湖北卫视", "四川卫视", "重庆卫视", "江西卫视", "河南卫视", "河北卫视",
     "辽宁卫视", "黑龙江卫视", "吉林卫视", "东南卫视", "广西卫视", "云南卫视", "贵州卫视", "海南卫视",
 };
+// Names the way players' lists and other sites write the stations: as a lineup names them,
+// with a quality word, in small letters, as the name of a station that contains another
+// (CCTV10 for a search of CCTV1), and in traditional characters. Each gets a live address
+// and, every other one, a dead one beside it.
+constexpr std::array list_names = {
+    "CCTV1",      "CCTV-1 高清", "cctv1",    "CCTV10",   "CCTV2 HD", "CCTV5",     "CCTV5+",
+    "CCTV-5+ 高清", "CCTV13",     "湖南衛視", "湖南卫视HD", "浙江衛視", "東方衛視 高清", "廣東衛視",
+    "鳳凰衛視",   "凤凰中文",     "鳳凰衛視 高清",
+};
+constexpr int list_first_id = 800;
+
 constexpr std::array resolutions = {"1920x1080", "1280x720", "720x576", "3840x2160", ""};
 
 // Every station gets one address of each kind; the kind decides what the probe finds.
@@ -173,6 +184,19 @@ bool contains_without_case(std::string_view text, std::string_view keyword) {
                        [&](char a, char b) { return fold(a) == fold(b); }) != text.end();
 }
 
+// The site finds a name written in traditional characters by its simplified form too, as
+// the big sites do: the stations' characters, each traditional one with its simplified one.
+std::string simplified(std::string_view name) {
+    constexpr std::pair<std::string_view, std::string_view> pairs[] = {
+        {"衛", "卫"}, {"視", "视"}, {"鳳", "凤"}, {"東", "东"}, {"廣", "广"}, {"臺", "台"}};
+    std::string text(name);
+    for (const auto& [traditional, simple] : pairs) {
+        for (size_t at = text.find(traditional); at != std::string::npos; at = text.find(traditional, at))
+            text.replace(at, traditional.size(), simple);
+    }
+    return text;
+}
+
 std::string html_escape(std::string_view text) {
     std::string out;
     for (const char c : text) {
@@ -238,6 +262,14 @@ std::vector<DemoEntry> demo_entries(const StreamHosts& hosts, bool lifelike) {
                                verified_time(media_id), listed_resolution(media_id)});
         }
     }
+    for (size_t n = 0; n < list_names.size(); ++n) {
+        const int live = list_first_id + 2 * static_cast<int>(n);
+        entries.push_back({list_names[n], address_of_kind(n % 2 == 0 ? 0 : 3, live, hosts), verified_time(live),
+                           listed_resolution(live)});
+        if (n % 2 == 0)
+            entries.push_back({list_names[n], address_of_kind(2, live + 1, hosts), verified_time(live + 1),
+                               listed_resolution(live + 1)});
+    }
     return entries;
 }
 
@@ -284,7 +316,7 @@ std::vector<const DemoEntry*> find_entries(const std::vector<DemoEntry>& entries
     std::vector<const DemoEntry*> found;
     if (keyword.empty()) return found;
     for (const auto& entry : entries) {
-        if (contains_without_case(entry.channel, keyword) ||
+        if (contains_without_case(entry.channel, keyword) || contains_without_case(simplified(entry.channel), keyword) ||
             contains_without_case(entry.address, keyword)) {
             found.push_back(&entry);
         }

@@ -19,7 +19,8 @@ void CommandLineView::show_message(const std::string& title, const std::string& 
 int exit_code_of(RunOutcome outcome) {
     switch (outcome) {
         case RunOutcome::files_written: return exit_files_written;
-        case RunOutcome::empty_keyword: return exit_refused_arguments;
+        case RunOutcome::empty_keyword:
+        case RunOutcome::bad_lineup: return exit_refused_arguments;
         case RunOutcome::no_results: return exit_no_results;
         case RunOutcome::nothing_kept: return exit_nothing_kept;
         case RunOutcome::no_site:

@@ -21,6 +21,9 @@ class CommandLineView : public RunView {
     std::optional<SortRule> sort_rule() override { return search_.order; }
     bool measure_media() override { return search_.measure; }
     int best_per_channel() override { return search_.best; }
+    std::optional<std::filesystem::path> lineup_file() override {
+        return search_.lineup.empty() ? std::nullopt : std::optional(search_.lineup);
+    }
     void set_status(const std::string& text) override { lines_.status(text); }
     // Through the seam that lets a test answer it, as the window's boxes are.
     void show_message(const std::string& title, const std::string& text, MessageIcon icon) override;

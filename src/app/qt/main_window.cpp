@@ -2,7 +2,11 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -10,6 +14,8 @@
 #include <algorithm>
 #include <map>
 
+#include "output/user_texts.h"
+#include "platform/file_path.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -124,6 +130,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     数值框_每台最多 = control<QSpinBox>("数值框_每台最多");
     进度条_工作进度 = control<QProgressBar>("进度条_工作进度");
     标签_进度显示 = control<QLabel>("标签_进度显示");
+    按钮_频道清单 = control<QPushButton>("按钮_频道清单");
+    标签_频道清单 = control<QLabel>("标签_频道清单");
+    按钮_清除清单 = control<QPushButton>("按钮_清除清单");
+    setAcceptDrops(true);
 
     tell_controller(layout);
 }
@@ -165,6 +175,8 @@ void MainWindow::group_radio_buttons(const WindowLayout& layout) {
 void MainWindow::tell_controller(const WindowLayout& layout) {
     connect(按钮_一键取直播源, &QPushButton::clicked, this,
             [this] { controller_.button_clicked(); });
+    connect(按钮_频道清单, &QPushButton::clicked, this, [this] { controller_.lineup_button_clicked(); });
+    connect(按钮_清除清单, &QPushButton::clicked, this, [this] { controller_.clear_lineup_clicked(); });
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlKind kind = layout.controls[i].kind;
         if (kind != ControlKind::radio_button && kind != ControlKind::check_box) continue;
@@ -213,6 +225,34 @@ void MainWindow::set_bar(std::string_view control, int value, int maximum) {
 }
 
 void MainWindow::show_box(const MessageBoxContent& box) { exec_message_box(box, this); }
+
+std::optional<std::filesystem::path> MainWindow::choose_file(const std::string& title) {
+    const QString filter = to_qt(user_text(UserText::lineup_dialog_files)) + " (*.txt)";
+    const QString chosen = QFileDialog::getOpenFileName(this, to_qt(title), QString(), filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return path_from_utf8(chosen.toStdString());
+}
+
+namespace {
+
+std::optional<std::filesystem::path> dropped_file(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return path_from_utf8(data->urls().front().toLocalFile().toStdString());
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropped_file(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (const std::optional<std::filesystem::path> file = dropped_file(event->mimeData())) {
+        controller_.file_dropped(*file);
+        event->acceptProposedAction();
+    }
+}
 
 void exec_message_box(const MessageBoxContent& box, QWidget* parent) {
     QMessageBox shown(box.icon == MessageIcon::error ? QMessageBox::Critical : QMessageBox::Information,

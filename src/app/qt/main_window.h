@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,7 @@ class MainWindow : public QWidget, public WindowControls {
     void set_text(std::string_view control, const std::string& text) override;
     void set_bar(std::string_view control, int value, int maximum) override;
     void show_box(const MessageBoxContent& box) override;
+    std::optional<std::filesystem::path> choose_file(const std::string& title) override;
 
     QLabel* 透明标签_工作状态;
     QLabel* 标签_工作状态显示;
@@ -74,9 +77,15 @@ class MainWindow : public QWidget, public WindowControls {
     QSpinBox* 数值框_每台最多;
     QProgressBar* 进度条_工作进度;
     QLabel* 标签_进度显示;
+    QPushButton* 按钮_频道清单;
+    QLabel* 标签_频道清单;
+    QPushButton* 按钮_清除清单;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A .txt file dropped on the window chooses it as the lineup.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void build_from(const WindowLayout& layout);

@@ -1,12 +1,15 @@
 #include "app/win32/main_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "app/win32/dpi.h"
+#include "output/user_texts.h"
 #include "resources/resource_ids.h"
 #include "text/code_page.h"
 
@@ -135,6 +138,8 @@ bool MainWindow::create(HINSTANCE instance) {
                               window_style, 50, 50, 0, 0, nullptr, nullptr, instance, this);
     if (window_ == nullptr) return false;
     create_controls(instance);
+    // A .txt file dropped on the window chooses it as the lineup.
+    DragAcceptFiles(window_, TRUE);
     apply_dpi(window_dpi(window_));
     controller_.choice_changed();
     return true;
@@ -179,6 +184,30 @@ void MainWindow::set_bar(std::string_view name, int value, int maximum) {
 
 void MainWindow::show_box(const MessageBoxContent& box) {
     message_box(window_, box);
+}
+
+// The common dialog lists the text files; its filter is pairs of zero-ended texts, ended by
+// one more zero.
+std::optional<std::filesystem::path> MainWindow::choose_file(const std::string& title) {
+    const std::u16string caption = text_to_utf16(title);
+    std::u16string filter = text_to_utf16(user_text(UserText::lineup_dialog_files));
+    filter += u" (*.txt)";
+    filter += u'\0';
+    filter += u"*.txt";
+    filter += u'\0';
+    filter += u'\0';
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = wide(filter);
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = wide(caption);
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    return std::filesystem::path(file);
 }
 
 // Every control is a child of the window itself, a group box's contents included, placed
@@ -281,14 +310,30 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_COMMAND:
             // Also when the dialog manager's arrow keys move the check along a radio group.
             if (HIWORD(wparam) == BN_CLICKED) {
-                if (reinterpret_cast<HWND>(lparam) == control("按钮_一键取直播源")) {
+                const HWND clicked = reinterpret_cast<HWND>(lparam);
+                if (clicked == control("按钮_一键取直播源")) {
                     controller_.button_clicked();
+                } else if (clicked == control("按钮_频道清单")) {
+                    controller_.lineup_button_clicked();
+                } else if (clicked == control("按钮_清除清单")) {
+                    controller_.clear_lineup_clicked();
                 } else {
                     controller_.choice_changed();
                 }
                 return 0;
             }
             break;
+        case WM_DROPFILES: {
+            const auto drop = reinterpret_cast<HDROP>(wparam);
+            if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+                std::wstring file(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+                DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size()));
+                file.resize(file.size() - 1);
+                controller_.file_dropped(std::filesystem::path(file));
+            }
+            DragFinish(drop);
+            return 0;
+        }
         case WM_DPICHANGED: {
             apply_dpi(Dpi{HIWORD(wparam)});
             // Where Windows suggests, in the size of the fitted layout: the suggested size is

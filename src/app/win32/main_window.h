@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +44,7 @@ class MainWindow : public WindowControls {
     void set_text(std::string_view control, const std::string& text) override;
     void set_bar(std::string_view control, int value, int maximum) override;
     void show_box(const MessageBoxContent& box) override;
+    std::optional<std::filesystem::path> choose_file(const std::string& title) override;
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

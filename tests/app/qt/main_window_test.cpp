@@ -154,7 +154,7 @@ TEST(MainWindow, EveryTextShowsWholeWithEachInstalledCjkFont) {
         window.view().show_progress(
             {.settled = 999, .total = 1000, .kept = 999, .time_left = std::chrono::seconds(59)});
         // Every text finds its room inside its own group box: the window keeps its size.
-        EXPECT_EQ(window.size(), QSize(494, 412));
+        EXPECT_EQ(window.size(), QSize(494, 443));
         const QList<QWidget*> controls = window.findChildren<QWidget*>();
         for (QWidget* widget : controls) {
             // The controls of the layout; not the parts a widget is made of.
