@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "search/page_parser.h"
+#include "results/entry_record.h"
 #include "search/verdict.h"
 #include "seams/search_settings.h"
 

@@ -26,6 +26,7 @@ class TsReader {
     void finish();
 
     std::optional<PictureSize> picture_size() const;
+    bool lost_sync() const { return lost_sync_; }
     // Whether anything of a transport stream read in it: a PAT, a PMT or the start of a PES.
     // Bytes with the sync byte every 188 and nothing else are no stream.
     bool structure_read() const { return structure_read_; }

@@ -111,7 +111,7 @@ class PacedChecks {
         std::vector<std::unique_ptr<StreamCheck>> checks;
         std::vector<std::optional<ProbeVerdict>> verdicts(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            checks.push_back(std::make_unique<StreamCheck>(engine, sites_[i]->base() + paths[i], ProbeLimits{}, true));
+            checks.push_back(std::make_unique<StreamCheck>(engine, read_found_source(sites_[i]->base() + paths[i]), ProbeLimits{}, true));
             checks.back()->start([&verdicts, i](const ProbeVerdict& verdict) { verdicts[i] = verdict; });
         }
         wait_until([&] { return std::ranges::all_of(verdicts, [](const auto& v) { return v.has_value(); }); });

@@ -111,7 +111,7 @@ TEST(MediaStepVerdict, ATrickleIsTooSlowAndACutAnswerIsIncomplete) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         TransferEngine engine;
-        StreamCheck check(engine, c.address, limits, true);
+        StreamCheck check(engine, read_found_source(c.address), limits, true);
         std::optional<ProbeVerdict> verdict;
         check.start([&](const ProbeVerdict& v) { verdict = v; });
         wait_until([&] { return verdict.has_value(); });
