@@ -192,20 +192,7 @@ void LineupRun::walk() {
         if (!channel) {
             row.outcome = EntryOutcome::not_in_lineup;
         } else {
-            const FamilyRule family = view_.family_rule();
-            const EntryFate fate = entry_fate(found_.sources[static_cast<size_t>(i - 1)], kept_, family);
-            row.outcome = outcome_of(fate);
-            if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
-            if (fate == EntryFate::candidate && view_.check_validity()) {
-                view_.set_status(user_text(UserText::probing_entry, {{"entry", number(i)}, {"entries", count}}));
-                delay_pumping(options_.timings.step_pause);
-                row.probe = probes_.verdict(i, family);
-                if (!row.probe->alive) row.outcome = EntryOutcome::dead;
-            } else if (fate == EntryFate::candidate) {
-                probes_.checking_stopped();
-                view_.set_status(user_text(UserText::taking_entry, {{"entry", number(i)}, {"entries", count}}));
-                delay_pumping(options_.timings.step_pause);
-            }
+            decide_entry(view_, options_.timings, probes_, found_.sources[static_cast<size_t>(i - 1)], kept_, count, row);
         }
         probes_.walked_past(i);
         if (row.outcome == EntryOutcome::kept) {

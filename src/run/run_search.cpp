@@ -122,20 +122,7 @@ Walk keep_entries(RunView& view, TransferEngine& engine, const RunOptions& optio
     show_progress();
     for (int i = 1; i <= lists.complete_entry_count(); ++i) {
         EntryReport row{.number = i, .page = pages.page_of(i), .entry = found_entry(lists, i)};
-        const FamilyRule family = view.family_rule();
-        const EntryFate fate = entry_fate(sources[static_cast<size_t>(i - 1)], walk.kept, family);
-        row.outcome = outcome_of(fate);
-        if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
-        if (fate == EntryFate::candidate && view.check_validity()) {
-            view.set_status(user_text(UserText::probing_entry, {{"entry", number(i)}, {"entries", count}}));
-            delay_pumping(options.timings.step_pause);
-            row.probe = probes.verdict(i, family);
-            if (!row.probe->alive) row.outcome = EntryOutcome::dead;
-        } else if (fate == EntryFate::candidate) {
-            probes.checking_stopped();
-            view.set_status(user_text(UserText::taking_entry, {{"entry", number(i)}, {"entries", count}}));
-            delay_pumping(options.timings.step_pause);
-        }
+        decide_entry(view, options.timings, probes, sources[static_cast<size_t>(i - 1)], walk.kept, count, row);
         probes.walked_past(i);
         if (row.outcome == EntryOutcome::kept) walk.kept.keep(row.entry, i, row.probe ? row.probe->media : std::nullopt);
         walk.report.push_back(std::move(row));

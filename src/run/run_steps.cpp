@@ -3,6 +3,7 @@
 #include "net/transfer_failure.h"
 #include "net/web_request.h"
 #include "output/user_texts.h"
+#include "seams/event_loop.h"
 #include "text/code_page.h"
 
 namespace strevo {
@@ -33,5 +34,25 @@ std::optional<std::string> site_problem(const TransferResult& first_page) {
 }
 
 
+
+void decide_entry(RunView& view, const RunTimings& timings, ProbeAhead& probes, const FoundSource& source,
+                  const KeptSources& kept, const std::string& entries, EntryReport& row) {
+    const FamilyRule family = view.family_rule();
+    const EntryFate fate = entry_fate(source, kept, family);
+    row.outcome = outcome_of(fate);
+    if (fate == EntryFate::not_a_stream) row.skip_cause = SkipCause::not_a_stream;
+    if (fate != EntryFate::candidate) return;
+    const std::string entry = std::to_string(row.number);
+    if (view.check_validity()) {
+        view.set_status(user_text(UserText::probing_entry, {{"entry", entry}, {"entries", entries}}));
+        delay_pumping(timings.step_pause);
+        row.probe = probes.verdict(row.number, family);
+        if (!row.probe->alive) row.outcome = EntryOutcome::dead;
+    } else {
+        probes.checking_stopped();
+        view.set_status(user_text(UserText::taking_entry, {{"entry", entry}, {"entries", entries}}));
+        delay_pumping(timings.step_pause);
+    }
+}
 
 }  // namespace strevo
