@@ -88,7 +88,7 @@ TEST_F(Unattended, WritesTheFilesAndTellsEachStatusOnStandardError) {
 // on standard error and ends as it would have; --no-history leaves the file as it is.
 TEST_F(Unattended, RecordsItsRunsUnlessToldNotToAndTellsWhyItCouldNot) {
     const std::vector<std::string> search = {"--site", site.base(), "--keyword", "CCTV", "--check"};
-    const fs::path history = folder / test::utf8_path("整理好的直播源/strevo-history.sqlite");
+    const fs::path history = folder / test::utf8_path("整理好的直播源") / "strevo-history.sqlite";
     ASSERT_EQ(run(search).exit_code, exit_files_written);
     const test::ChildResult second = run(search);
     EXPECT_EQ(second.exit_code, exit_files_written);

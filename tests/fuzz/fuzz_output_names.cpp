@@ -6,6 +6,7 @@
 #include "output/output_folder.h"
 #include "platform/file_path.h"
 #include "text/code_page.h"
+#include "text/control_characters.h"
 #include "text/text_search.h"
 
 using namespace strevo;
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string keyword = in.ConsumeRemainingBytesAsString();
     if (typed) {
         // What the window gives: any UTF-16 text in code page 936. For such a keyword the
-        // rule is the plain removal of the nine characters.
+        // rule is the plain removal of the nine characters and of the control characters.
         std::u16string wide(keyword.size() / 2, u'\0');
         for (size_t i = 0; i < wide.size(); ++i) {
             wide[i] = static_cast<char16_t>(static_cast<unsigned char>(keyword[2 * i]) |
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keyword = utf16_to_text(wide, code_page_gbk);
         std::string removed = text_replace_pairs(keyword, {{":", ""}, {"|", ""}, {"*", ""}, {">", ""}, {"<", ""}});
         removed = text_replace_pairs(removed, {{"\\", ""}, {"/", ""}, {"?", ""}, {"\"", ""}});
-        std::erase_if(removed, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        std::erase_if(removed, [](char c) { return is_control_character(c); });
         require(safe_keyword(keyword) == removed, "a typed keyword loses only the nine characters");
     }
     check_names(keyword, checked);
