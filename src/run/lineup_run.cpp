@@ -33,17 +33,6 @@ constexpr size_t unserved_named = 5;
 std::string number(int n) { return std::to_string(n); }
 std::string number(size_t n) { return std::to_string(n); }
 
-void show_error(RunView& view, const std::string& message) {
-    view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
-}
-
-RunOutcome stop(RunView& view, RunOutcome outcome, const std::string& message, MessageIcon icon) {
-    view.set_status(user_text(UserText::idle));
-    view.show_message(user_text(icon == MessageIcon::error ? UserText::error_title : UserText::info_title),
-                      message, icon);
-    return outcome;
-}
-
 // Every entry the searches found, in the order found across the searches: numbered from 1
 // over the whole run, so an address two searches found is one source, counted where it was
 // found first.
@@ -230,12 +219,6 @@ void LineupRun::keep_best_per_channel() {
 
 std::string file_stem_text(const std::filesystem::path& file) {
     return text_from_path(file.stem());
-}
-
-RunOutcome tell_unwritten(RunView& view, const FileFailure& failure) {
-    view.set_status(user_text(UserText::save_failed));
-    show_error(view, unsaved_files_message(failure));
-    return RunOutcome::files_not_written;
 }
 
 // The files in the lineup's groups and order, each channel's sources in the order the user

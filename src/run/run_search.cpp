@@ -28,18 +28,6 @@
 namespace strevo {
 namespace {
 
-void show_error(RunView& view, const std::string& message) {
-    view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
-}
-
-// Ends the run at a stage that found nothing to write: the line says the program waits.
-RunOutcome stop(RunView& view, RunOutcome outcome, const std::string& message, MessageIcon icon) {
-    view.set_status(user_text(UserText::idle));
-    view.show_message(user_text(icon == MessageIcon::error ? UserText::error_title : UserText::info_title),
-                      message, icon);
-    return outcome;
-}
-
 std::string number(int n) {
     return std::to_string(n);
 }
@@ -142,12 +130,6 @@ void keep_best_per_channel(Walk& walk, int best, const Steadiness& steadiness) {
         row.best_per_channel = best;
     }
     walk.kept.keep_only(choice.chosen);
-}
-
-RunOutcome tell_unwritten(RunView& view, const FileFailure& failure) {
-    view.set_status(user_text(UserText::save_failed));
-    show_error(view, unsaved_files_message(failure));
-    return RunOutcome::files_not_written;
 }
 
 // The end of a run: the output folder, then either the message that nothing was kept or

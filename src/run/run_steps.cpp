@@ -8,6 +8,23 @@
 
 namespace strevo {
 
+void show_error(RunView& view, const std::string& message) {
+    view.show_message(user_text(UserText::error_title), message, MessageIcon::error);
+}
+
+RunOutcome stop(RunView& view, RunOutcome outcome, const std::string& message, MessageIcon icon) {
+    view.set_status(user_text(UserText::idle));
+    view.show_message(user_text(icon == MessageIcon::error ? UserText::error_title : UserText::info_title),
+                      message, icon);
+    return outcome;
+}
+
+RunOutcome tell_unwritten(RunView& view, const FileFailure& failure) {
+    view.set_status(user_text(UserText::save_failed));
+    show_error(view, unsaved_files_message(failure));
+    return RunOutcome::files_not_written;
+}
+
 // What keeps the first page from telling the total, when it is the site and not the
 // keyword, in the words of the box: no answer at all, an answer too slow or cut short, too
 // large a page, redirects without end, a status other than 200, or a page that is not the
