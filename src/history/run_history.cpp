@@ -207,6 +207,19 @@ std::optional<HistoryFailure> refuse_unless_ours(const HistoryPlace& place) {
     return std::nullopt;
 }
 
+// Two runs that meet a new file both turn it to WAL, and SQLite answers the second "busy"
+// at once, without its busy handler: that one waits its turn here, as a locked file would.
+int use_write_ahead_log(sqlite3* db, std::chrono::milliseconds patience) {
+    constexpr int pause_ms = 10;
+    int code = execute(db, "PRAGMA journal_mode = WAL");
+    for (auto waited = std::chrono::milliseconds(0); (code & 0xff) == SQLITE_BUSY && waited < patience;
+         waited += std::chrono::milliseconds(pause_ms)) {
+        sqlite3_sleep(pause_ms);
+        code = execute(db, "PRAGMA journal_mode = WAL");
+    }
+    return code;
+}
+
 // Within the write transaction: the schema made when the file has none yet, and the file
 // still Strevo's (another program may have made it in the meantime).
 std::optional<HistoryFailure> settle_schema(const HistoryPlace& place, sqlite3* db) {
@@ -264,7 +277,7 @@ std::optional<HistoryFailure> record_run(const HistoryPlace& place, const RunRec
     // WAL lets runs side by side read while one writes. With NORMAL a power cut may lose the
     // last recorded run, never the file's consistency; a killed program loses nothing
     // committed. FULL would cost each run a flush of the disk.
-    if (const int code = execute(db, "PRAGMA journal_mode = WAL"); code != SQLITE_OK) return failed(code);
+    if (const int code = use_write_ahead_log(db, place.busy_timeout); code != SQLITE_OK) return failed(code);
     if (const int code = execute(db, "PRAGMA synchronous = NORMAL"); code != SQLITE_OK) return failed(code);
     Transaction transaction(db);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failed(code);
