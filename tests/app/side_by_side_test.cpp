@@ -178,7 +178,7 @@ TEST_F(SideBySide, EachRunEndsAsAloneAndASetIsWholeAndOneRuns) {
 
     // The same keyword, from strevo-cli twice and from the window's core beside strevo-cli,
     // one a little after the other each time. Each round has a copy of this folder, files
-    // and all, so the rounds run at once: a run pauses a while after it has counted the
+    // and all, so the rounds run at once: the window pauses a while after it has counted the
     // pages, and one round after the other would pay that pause once per round.
     constexpr int rounds = 4;
     std::vector<fs::path> round_folders;

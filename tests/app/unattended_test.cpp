@@ -118,8 +118,7 @@ TEST_F(Unattended, EndsWithAnExitCodeForEachOutcome) {
     // the site is asked: the report of the earlier run stays.
     const std::string earlier_report = list("报告_CCTV_未检测.csv");
     const int page_requests = site.page_requests();
-    // Runs that do not depend on each other go at once: most of them pause a while once they
-    // have counted the pages, and one after the other would pay that pause for each.
+    // Runs that do not depend on each other go at once.
     const std::string refused_pages[] = {"abc", "0", "-5"};
     std::vector<std::vector<std::string>> page_runs;
     for (const std::string& pages : refused_pages) page_runs.push_back({"--site", site.base(), "--pages", pages});

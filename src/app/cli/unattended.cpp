@@ -36,9 +36,14 @@ void UnattendedFrontend::tell(const std::string& text) { tell_terminal(TerminalS
 void UnattendedFrontend::tell_start_problem(const std::string& message) { tell_terminal(TerminalStream::error, message); }
 
 int UnattendedFrontend::work(const ProgramSetup& setup) {
-    StatusLines lines(standard_error());
+    const ErrorOutput error = standard_error();
+    RunOptions options = setup.run_options;
+    // The pause after the page count is there for a person to read it as it comes. A job's
+    // standard error goes to a file or a pipe, read afterwards: there it waits for no one.
+    if (!error.terminal) options.timings.page_count_pause = std::chrono::milliseconds(0);
+    StatusLines lines(error);
     CommandLineView view(setup.search, lines);
-    return exit_code_of(run_search(view, setup.run_options));
+    return exit_code_of(run_search(view, options));
 }
 
 }  // namespace strevo

@@ -33,7 +33,8 @@ TEST(Terminal, StrevoCliDrawsOneLineOfProgressOnATerminal) {
              .arguments = {"--site", site.base(), "--check", "--out", (folder / out).string()},
              .error_on_terminal = on_terminal});
     };
-    // Side by side: each run pauses a while once it has counted the pages.
+    // Side by side: the run on a terminal pauses a while once it has counted the pages, for
+    // a person to read them.
     auto shown_run = std::async(std::launch::async, run, true, "terminal");
     const test::ChildResult logged = run(false, "log");
     const test::ChildResult shown = shown_run.get();
