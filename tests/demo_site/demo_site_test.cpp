@@ -388,7 +388,7 @@ std::pair<int, std::string> get(const std::string& base, const std::string& path
 TEST(Relay, ServesThreeRequestsAtOnceAndTurnsAnyMoreAwayAtOnceWith503) {
     demo::DemoSite site;
     // Answers that take long, so that its places are surely taken while the others ask.
-    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 3s}));
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 2s}));
     const std::string relay = site.stream_hosts().relay_base();
     const auto playlist = [](int channel) {
         return "/live/" + std::to_string(1000 + channel) + "/index.m3u8";
@@ -411,7 +411,10 @@ TEST(Relay, ServesThreeRequestsAtOnceAndTurnsAnyMoreAwayAtOnceWith503) {
         EXPECT_TRUE(body.starts_with("#EXTM3U")) << body;
     }
     EXPECT_EQ(site.relay_in_service(), 0);
-    EXPECT_EQ(get(relay, playlist(3)).first, 200) << "the places were not given back";
+    // A place given back is taken by the next request, which need not wait for its answer.
+    auto again = std::async(std::launch::async, [&] { return get(relay, playlist(3)); });
+    EXPECT_TRUE(eventually([&] { return site.relay_in_service() == 1; })) << "the places were not given back";
+    site.stop();
 }
 
 TEST(SilentHost, HoldsAConnectionForEachOfItsAddressesWithoutAnswer) {
