@@ -84,7 +84,7 @@ class HostileSite : public test::RunFixture {
 // The deadlines are parameters, so that no test waits the real minute or half minute.
 TEST_F(HostileSite, ATricklingFirstPageEndsAtItsDeadlineOrItsLeastRateWithTheBox) {
     const PageTimeouts cases[] = {
-        {.deadline = milliseconds(1500)},
+        {.deadline = milliseconds(800)},
         {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}},
     };
     for (const PageTimeouts& timeouts : cases) {
@@ -103,7 +103,7 @@ TEST_F(HostileSite, ATricklingLaterPageCountsAsEmptyAndTheRunGoesOn) {
     // Request 2 is page 1 fetched again for its entries.
     ScriptedSite site([](int request, int) { return request == 2 ? Answer::trickle : Answer::results; });
     view.check = false;
-    EXPECT_EQ(run_search(view, options_for(site, {.deadline = milliseconds(1000)})), RunOutcome::files_written);
+    EXPECT_EQ(run_search(view, options_for(site, {.deadline = milliseconds(500)})), RunOutcome::files_written);
     const std::string list = read("TXT直播源_CCTV_未检测.txt");
     EXPECT_THAT(list, testing::StartsWith("C31,"));  // page 2's entries only
     EXPECT_THAT(list, testing::HasSubstr("C45,"));

@@ -206,8 +206,8 @@ TEST_F(ProbesAhead, SilentAddressesAreAllAskedBeforeTheFirstRunsOutOfTime) {
         return requests;
     };
     RunOptions run_options = options("");
-    run_options.probes.connect = std::chrono::milliseconds(2'500);
-    run_options.probes.whole = std::chrono::milliseconds(2'500);
+    run_options.probes.connect = std::chrono::milliseconds(1'500);
+    run_options.probes.whole = std::chrono::milliseconds(1'500);
     ASSERT_GT(run_options.limits.open_at_most, 40);
     ASSERT_LT(run_options.limits.at_once, 40);
     std::optional<size_t> asked_at_first_verdict;

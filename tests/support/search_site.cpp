@@ -64,7 +64,7 @@ StreamServer::StreamServer() {
             res.status = 503;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         playlist(res);
         --relay_clients_;
     });
