@@ -84,6 +84,15 @@ TEST_F(LineupHistory, TellsWhatChangedSinceTheLastRunOfTheLineup) {
               }));
     EXPECT_EQ(view.statuses.back(), done_text() + gbk(" 新 1 · 失效 1 · 消失 1"));
 
+    // A run that kept nothing is compared and recorded all the same: the next one finds it.
+    streams.fail({1, 2, 4, 5});
+    ASSERT_EQ(run_lineup(second), RunOutcome::nothing_kept);
+    EXPECT_EQ(lineup_report()[5], row("央视频道,CCTV2,5,1,CCTV2", 4, "无效,HTTP 404,T,失效,2/3"));
+    EXPECT_EQ(view.statuses.back(), user_text(UserText::idle) + gbk(" 新 0 · 失效 3 · 消失 0"));
+    streams.fail({});
+    ASSERT_EQ(run_lineup(second), RunOutcome::files_written);
+    EXPECT_EQ(lineup_report()[5], row("央视频道,CCTV2,5,1,CCTV2", 4, "保留,,T,恢复,3/4"));
+
     // Without history the run leaves the database as it was and writes the report of old.
     const std::string recorded = test::read_file(history_file());
     ASSERT_EQ(run_lineup(second, false), RunOutcome::files_written);
