@@ -191,16 +191,33 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
 }
 
 std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
-                                    bool measured) {
+                                    bool measured, const ReportHistory* history) {
     std::string file(byte_order_mark);
     std::vector<std::string> header_row(lineup_headers.begin(), lineup_headers.end());
     for (std::string& field : header_fields(measured)) header_row.push_back(std::move(field));
+    if (history) header_row.insert(header_row.end(), history_headers.begin(), history_headers.end());
     add_row(file, header_row);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    const auto place_fields = [&](size_t i) {
         const LineupPlace place = i < places.size() ? places[i] : LineupPlace{};
-        std::vector<std::string> fields = {text_to_utf8(place.group), text_to_utf8(place.channel)};
+        return std::vector<std::string>{text_to_utf8(place.group), text_to_utf8(place.channel)};
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> fields = place_fields(i);
         for (std::string& field : row_fields(rows[i], measured)) fields.push_back(std::move(field));
+        if (history) {
+            const bool has_cells = i < history->rows.size();
+            fields.emplace_back(has_cells ? change_text(history->rows[i].change) : "");
+            fields.push_back(has_cells ? recent_text(history->rows[i].recent) : "");
+        }
         add_row(file, fields);
+    }
+    if (history) {
+        for (size_t j = 0; j < history->vanished.size(); ++j) {
+            std::vector<std::string> fields = place_fields(rows.size() + j);
+            for (std::string& field : vanished_fields(history->vanished[j], header_row.size() - lineup_headers.size()))
+                fields.push_back(std::move(field));
+            add_row(file, fields);
+        }
     }
     return file;
 }

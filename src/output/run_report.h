@@ -54,9 +54,10 @@ struct LineupPlace {
 };
 
 // A lineup run's file: the columns 分组 and 清单频道 before those of report_file_text; rows
-// and places side by side.
+// and places side by side. `history`: with its columns, empty where a row has none, and its
+// rows after the others; their places follow the rows' in `places`.
 std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
-                                    bool measured = false);
+                                    bool measured = false, const ReportHistory* history = nullptr);
 
 // One field as RFC 4180 writes it, made safe for a spreadsheet first: a field that starts
 // like a formula (= + - @, or a tab or carriage return before one) gets a leading

@@ -71,8 +71,12 @@ HistoryStep::HistoryStep(const RunOptions& options)
       place_{options.output_folder, options.history.busy_timeout} {}
 
 void HistoryStep::read(RunView& view) {
+    read({.search = view.keyword(), .family = view.family_rule(), .checked = view.check_validity()});
+}
+
+void HistoryStep::read(const SearchKey& search) {
     if (!on_) return;
-    search_ = {.search = view.keyword(), .family = view.family_rule(), .checked = view.check_validity()};
+    search_ = search;
     HistoryRead read = read_search_past(place_, search_);
     past_ = std::move(read.past);
     failure_ = read.failure;

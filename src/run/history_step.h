@@ -21,8 +21,11 @@ class HistoryStep {
   public:
     // The run starts now.
     explicit HistoryStep(const RunOptions& options);
-    // Reads the earlier runs of the search the view shows; nothing when the history is off.
+    // Reads the earlier runs of the keyword search the view shows; nothing when the history
+    // is off.
     void read(RunView& view);
+    // Reads the earlier runs of this search; nothing when the history is off.
+    void read(const SearchKey& search);
 
     // How many of the last runs of this search kept each source; none without an earlier run.
     Steadiness steadiness() const;

@@ -16,6 +16,7 @@
 #include "results/kept_sources.h"
 #include "results/sorting.h"
 #include "results/entry_record.h"
+#include "run/history_step.h"
 #include "run/probe_ahead.h"
 #include "run/run_steps.h"
 #include "search/page_parser.h"
@@ -66,12 +67,13 @@ class LineupRun {
     // The searches, one after another; none when the site could not be reached at all.
     std::optional<RunOutcome> search_all();
     void walk();
-    void keep_best_per_channel();
-    RunOutcome write_files(const std::filesystem::path& lineup_file);
+    void keep_best_per_channel(const Steadiness& steadiness);
+    RunOutcome write_files(const std::filesystem::path& lineup_file, HistoryStep& history);
     void show_progress(bool over = false);
 
   private:
     std::optional<RunOutcome> search(int channel, const std::string& term);
+    LineupPlace place_of(const std::string& name) const;
     void add_page(std::string_view body, int page);
 
     RunView& view_;
@@ -195,8 +197,8 @@ void LineupRun::walk() {
 }
 
 // Each lineup channel's sources under its lineup name; of each, at most as many as the
-// user wants, the best measured first.
-void LineupRun::keep_best_per_channel() {
+// user wants: with a history, those that kept playing first, then the best measured.
+void LineupRun::keep_best_per_channel(const Steadiness& steadiness) {
     by_channel_.assign(lineup_.channels().size(), {});
     for (size_t k = 0; k < kept_.sources().size(); ++k) {
         const size_t channel = static_cast<size_t>(kept_channels_[k]);
@@ -207,7 +209,7 @@ void LineupRun::keep_best_per_channel() {
     const int best = view_.best_per_channel();
     if (best <= 0) return;
     for (std::vector<KeptSource>& sources : by_channel_) {
-        BestChoice choice = choose_best_per_channel(sources, best);
+        BestChoice choice = choose_best_per_channel(sources, best, steadiness);
         for (const int left_out : choice.left_out) {
             EntryReport& row = report_[static_cast<size_t>(left_out - 1)];
             row.outcome = EntryOutcome::not_chosen;
@@ -217,13 +219,26 @@ void LineupRun::keep_best_per_channel() {
     }
 }
 
+// The group and lineup channel of a source named so; none when it is no channel of the lineup.
+LineupPlace LineupRun::place_of(const std::string& name) const {
+    const std::optional<int> channel = lineup_.channel_of(name);
+    if (!channel) return {};
+    const LineupChannel& c = lineup_.channels()[static_cast<size_t>(*channel)];
+    return {lineup_.groups()[static_cast<size_t>(c.group)], c.name};
+}
+
 std::string file_stem_text(const std::filesystem::path& file) {
     return text_from_path(file.stem());
 }
 
+// The name the files carry, which is also the search the history compares runs of.
+std::string lineup_name(const std::filesystem::path& lineup_file) { return safe_keyword(file_stem_text(lineup_file)); }
+
 // The files in the lineup's groups and order, each channel's sources in the order the user
-// chose; the report says what became of every entry and which channels kept nothing.
-RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file) {
+// chose; the report says what became of every entry and which channels kept nothing, and,
+// with an earlier run of the lineup, what changed. The history records the run once its
+// files are written.
+RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file, HistoryStep& history) {
     const XlLibrary library = XlLibrary::load_program_copy(options_.library);
     if (library.error()) {
         show_error(view_, library.error()->message());
@@ -244,6 +259,8 @@ RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file) {
         const LineupChannel& c = channels[static_cast<size_t>(*channel)];
         places.push_back({groups[static_cast<size_t>(c.group)], c.name});
     }
+    const std::optional<ReportHistory> changes = history.report(report_);
+    std::vector<EntryReport> rows = report_;  // with a row for each channel without a source
     std::vector<std::string> unserved;
     for (size_t g = 0; g < groups.size(); ++g) {
         for (size_t k = 0; k < channels.size(); ++k) {
@@ -256,24 +273,30 @@ RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file) {
     for (size_t k = 0; k < channels.size(); ++k) {
         if (!by_channel_[k].empty()) continue;
         unserved.push_back(channels[k].name);
-        report_.push_back({.outcome = EntryOutcome::no_source});
+        rows.push_back({.outcome = EntryOutcome::no_source});
         places.push_back({groups[static_cast<size_t>(channels[k].group)], channels[k].name});
+    }
+    if (changes) {
+        for (const VanishedRow& vanished : changes->vanished) places.push_back(place_of(vanished.entry.channel));
     }
 
     const std::filesystem::path& folder = options_.output_folder;
     if (!folder_exists(folder)) create_folder_path(folder);
-    const OutputPaths paths = output_paths(folder, safe_keyword(file_stem_text(lineup_file)), view_.check_validity());
-    const std::string report_text = lineup_report_file_text(report_, places, measured_);
+    const OutputPaths paths = output_paths(folder, lineup_name(lineup_file), view_.check_validity());
+    const std::string report_text = lineup_report_file_text(rows, places, measured_, changes ? &*changes : nullptr);
     if (output.list_text().empty()) {
         const SetFile report_alone[] = {{paths.report, [&](const std::filesystem::path& temporary) {
                                              return write_new_file(temporary, report_text);
                                          }}};
         const std::optional<FileFailure> failure = save_as_one_set(report_alone);
+        if (!failure) history.record(view_, options_, report_, measured_, "nothing_kept");
         stop(view_, RunOutcome::nothing_kept, user_text(UserText::lineup_nothing_kept), MessageIcon::information);
+        if (!failure && history.has_note()) view_.set_status(history.with_note(user_text(UserText::idle)));
         return failure ? tell_unwritten(view_, *failure) : RunOutcome::nothing_kept;
     }
     if (const std::optional<FileFailure> failure = output.save(paths, report_text)) return tell_unwritten(view_, *failure);
-    view_.set_status(lineup_done_text(unserved, static_cast<int>(channels.size())));
+    history.record(view_, options_, report_, measured_, "files_written");
+    view_.set_status(history.with_note(lineup_done_text(unserved, static_cast<int>(channels.size()))));
     return RunOutcome::files_written;
 }
 
@@ -325,11 +348,16 @@ RunOutcome run_lineup(RunView& view, const RunOptions& options, const std::files
         return stop(view, RunOutcome::no_site, user_text(UserText::site_not_set), MessageIcon::error);
     }
     view.show_progress({});
+    HistoryStep history(options);
     LineupRun run(view, options, *read.lineup);
     if (const std::optional<RunOutcome> ended = run.search_all()) return *ended;
     run.walk();
-    run.keep_best_per_channel();
-    const RunOutcome outcome = run.write_files(lineup_file);
+    history.read({.search = lineup_name(lineup_file),
+                  .kind = "lineup",
+                  .family = view.family_rule(),
+                  .checked = view.check_validity()});
+    run.keep_best_per_channel(history.steadiness());
+    const RunOutcome outcome = run.write_files(lineup_file, history);
     run.show_progress(true);
     return outcome;
 }

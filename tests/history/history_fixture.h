@@ -43,8 +43,9 @@ class SwitchableStreams {
     HttpFixture server_;  // last: it stops before what its handler uses goes away
 };
 
-// The report's lines, each with its 用时 (the ninth field, which varies) left out.
-inline std::vector<std::string> report_lines(const std::string& report) {
+// The report's lines, each with its 用时 (the ninth field, or the one at `took_field` from
+// 0, which varies) left out.
+inline std::vector<std::string> report_lines(const std::string& report, size_t took_field = 8) {
     std::vector<std::string> lines;
     std::istringstream in(report.substr(3));  // after the byte-order mark
     for (std::string line; std::getline(in, line);) {
@@ -53,8 +54,10 @@ inline std::vector<std::string> report_lines(const std::string& report) {
         std::istringstream cut(line);
         for (std::string field; std::getline(cut, field, ',');) fields.push_back(field);
         if (line.ends_with(',')) fields.emplace_back();
-        if (fields.size() > 8 && !fields[8].empty() && fields[8].find_first_not_of("0123456789") == std::string::npos)
-            fields[8] = "T";
+        if (fields.size() > took_field) {
+            std::string& took = fields[took_field];
+            if (!took.empty() && took.find_first_not_of("0123456789") == std::string::npos) took = "T";
+        }
         std::string joined;
         for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "," : "") + fields[i];
         lines.push_back(joined);

@@ -135,5 +135,41 @@ TEST(OutputFolder, ADiskThatFillsUpDuringTheSaveKeepsTheEarlierSetWhole) {
                                        "报告_CCTV_未检测.csv\n"));
 }
 
+// A disk that fills up once a run's files are saved, as the history records the run: the
+// files are written, the exit code is that of a finished run, standard error names the
+// history and 磁盘已满, and the history is as it was before the run. The later run lists 900
+// results, all one address, so its files are small beside what its record adds to the
+// history; the filler leaves room for the files and SQLite's shared memory, not the record.
+TEST(RunHistory, OnAFullDiskIsToldAndTheFilesAreWrittenAsAlways) {
+    if (::system("unshare -Urm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and mount namespaces here";
+    test::StreamServer streams;
+    test::SearchSite earlier({{"CCTV1", streams.at("/live/1.m3u8")}});
+    test::SearchSite later(std::vector<test::SiteResult>(900, {"CCTV1 高清频道", streams.at("/live/1.m3u8")}));
+    const fs::path program = run_directory() / STREVO_CLI_NAME;
+    // The later run's files take about 110 KB and its record about 100 KB more: 180 KB are left.
+    const std::string script =
+        "set -e; dir=/tmp/strevo-full-history-$$; mkdir -p $dir/disk; cp '" + program.string() +
+        "' $dir/; mount -t tmpfs -o size=2m tmpfs $dir/disk; cli=$dir/" STREVO_CLI_NAME
+        "; out=$dir/disk/out; STREVO_SITE= $cli --site " + earlier.base() + " --out $out >/dev/null 2>&1;"
+        " md5sum $out/strevo-history.sqlite > $dir/before;"
+        " room=$(df -B1 --output=avail $dir/disk | tail -n 1); head -c $((room - 184320)) /dev/zero > $dir/disk/filler;"
+        " status=0; STREVO_SITE= $cli --site " + later.base() + " --out $out >/dev/null || status=$?;"
+        " md5sum -c --quiet $dir/before >&2 && echo 'history kept' >&2;"
+        " echo report rows: $(wc -l < $out/报告_CCTV_未检测.csv) >&2;"
+        " echo left: $(ls -A $out) >&2; umount $dir/disk; rm -rf $dir; exit $status";
+    const test::ChildResult run =
+        test::run_child({.program = "/usr/bin/unshare", .arguments = {"-Urm", "sh", "-c", script}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.err, testing::HasSubstr("本次搜索没有记入运行记录 /tmp/strevo-full-history-"));
+    EXPECT_THAT(run.err, testing::HasSubstr("/disk/out/strevo-history.sqlite：磁盘已满。\n"));
+    EXPECT_THAT(run.err, testing::HasSubstr("history kept"));
+    EXPECT_THAT(run.err, testing::HasSubstr("report rows: 901\n"));
+    // SQLite's log files may stay beside the history on the full disk.
+    EXPECT_THAT(run.err,
+                testing::ContainsRegex("left: Excel直播源_CCTV_未检测.xlsx M3U直播源_CCTV_未检测.m3u "
+                                       "TXT直播源_CCTV_未检测.txt strevo-history.sqlite( strevo-history.sqlite-[a-z]+)* "
+                                       "报告_CCTV_未检测.csv\n"));
+}
+
 }  // namespace
 }  // namespace strevo
