@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -377,6 +378,47 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     const test::ChildResult cli = cli_run.get();
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
     expect_same_files(root / "window", root / "cli", "卫视", "未检测", {}, {});
+    fs::remove_all(root);
+}
+
+// A lineup chosen in the window (as the file dialog or a dropped file chooses it) greys the
+// keyword, and the window's run of it writes what strevo-cli --lineup writes.
+TEST(MainWindow, ALineupClickWritesWhatTheUnattendedProgramWrites) {
+    test::StreamServer streams;
+    test::SearchSite site(test::SearchSite::ByKeyword({
+        {"CCTV1", {{"CCTV1", streams.at("/live/1.m3u8")}, {"CCTV10", streams.at("/live/2.m3u8")},
+                   {"CCTV-1 高清", streams.at("/bad/3.m3u8")}}},
+        {"CCTV-1", {{"cctv-1", streams.at("/live/4.m3u8")}, {"CCTV1", streams.at("/live/1.m3u8")}}},
+        {"CCTV5+", {{"CCTV5+", streams.at("/flv/5.flv")}, {"CCTV5", streams.at("/live/6.m3u8")}}},
+        {"湖南卫视", {{"湖南卫视", streams.at("/ts/7")}, {"湖南衛視", streams.at("/gone/8.flv")}}},
+    }));
+    const fs::path root = test_folder("lineup");
+    const fs::path lineup = root / test::utf8_path("频道清单.txt");
+    std::ofstream(lineup, std::ios::binary) << "央视,#genre#\nCCTV1|CCTV-1\nCCTV5+\n卫视,#genre#\n湖南卫视\n无此台\n";
+    QtEventLoop loop;
+    InstalledEventLoop installed(loop);
+
+    MainWindow window;
+    const RunOptions options = options_for(site, root / "window");
+    window.controller().set_run([&] { run_search(window.view(), options); });
+    window.show();
+    window.controller().choose_lineup(lineup);
+    EXPECT_FALSE(window.编辑框_关键词->isEnabled());
+    EXPECT_EQ(window.标签_频道清单->text(), QString::fromUtf8("频道清单.txt"));
+    window.编辑框_欲取页数->setText("1");
+    auto cli_run = run_cli_meanwhile(site, {"--lineup", lineup.string(), "--pages", "1", "--check"}, root / "cli");
+    window.按钮_一键取直播源->click();
+    EXPECT_EQ(window.标签_工作状态显示->text(),
+              QString::fromUtf8("已完成：清单 4 台中 3 台有源，无源的是 无此台。文件已保存在运行目录下。"));
+
+    const test::ChildResult cli = cli_run.get();
+    ASSERT_EQ(cli.exit_code, 0) << cli.err;
+    EXPECT_EQ(test::read_file(root / "window" / test::utf8_path("TXT直播源_频道清单_已检测.txt")),
+              "央视,#genre#\r\nCCTV1," + streams.at("/live/1.m3u8") + "\r\nCCTV1," + streams.at("/live/4.m3u8") +
+                  "\r\nCCTV5+," + streams.at("/flv/5.flv") + "\r\n\r\n卫视,#genre#\r\n湖南卫视," + streams.at("/ts/7") +
+                  "\r\n");
+    // 用时 in the report.
+    expect_same_files(root / "window", root / "cli", "频道清单", "已检测", {10}, {});
     fs::remove_all(root);
 }
 
