@@ -37,7 +37,7 @@ std::string report_without(const fs::path& file, std::initializer_list<size_t> a
 }
 
 // The window's core copied into a folder of its own writes beside itself, as the window does;
-// strevo-cli writes where --out says. Both probe, with the window's other settings, one after
+// strevo-cli, beside it, writes where --out says. Both probe, with the window's other settings, one after
 // the other: the demo's relay serves only a few clients at once, and a busy answer would make
 // a source dead in one run and not in the other.
 TEST(LineupPrograms, TheWindowWritesWhatStrevoCliWritesForTheSampleLineup) {
@@ -46,7 +46,10 @@ TEST(LineupPrograms, TheWindowWritesWhatStrevoCliWritesForTheSampleLineup) {
     const fs::path folder = fs::temp_directory_path() / test::utf8_path("strevo lineup 清单 " + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    // Each program places its spreadsheet library beside itself and removes it when it ends:
+    // run from the build's folder, on Windows it would remove the library the build made.
     fs::copy_file(run_directory() / STREVO_WINDOW_CORE_NAME, folder / STREVO_WINDOW_CORE_NAME);
+    fs::copy_file(run_directory() / STREVO_CLI_NAME, folder / STREVO_CLI_NAME);
     const std::string lineup = test::utf8_of(run_directory() / test::utf8_path("频道清单.txt"));
     const fs::path window_out = folder / test::utf8_path("整理好的直播源");
     const fs::path cli_out = folder / "cli";
@@ -57,7 +60,7 @@ TEST(LineupPrograms, TheWindowWritesWhatStrevoCliWritesForTheSampleLineup) {
                          .environment = {{"STREVO_SITE", ""}}});
     ASSERT_EQ(window.exit_code, 0) << window.err;
     const test::ChildResult cli =
-        test::run_child({.program = test::utf8_of(run_directory() / STREVO_CLI_NAME),
+        test::run_child({.program = test::utf8_of(folder / STREVO_CLI_NAME),
                          .arguments = {"--site", site.base(), "--lineup", lineup, "--check", "--out", test::utf8_of(cli_out)},
                          .environment = {{"STREVO_SITE", ""}}});
     ASSERT_EQ(cli.exit_code, exit_files_written) << cli.err;
