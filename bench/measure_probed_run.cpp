@@ -19,9 +19,10 @@
 // 150 addresses on loopback addresses of their own, with the mix a search meets out there.
 // Two floors, from what a probe by itself waits at each address: without a cap, the run's
 // fixed waits plus the longest single wait; under the engine's cap, the fixed waits plus the
-// longer of that wait and the sum of all waits divided by the cap. Targets: the files are
-// the same as one at a time (when that run is at hand); many at once within 1.3 times the
-// floor under the cap; every live address kept and no dead one.
+// longer of that wait and the sum of all waits divided by the cap (shown beside it: an address
+// that never answers waits without holding a place, so the cap does not bound the run by it).
+// Targets: the files are the same as one at a time (when that run is at hand); many at once
+// within 1.3 times the floor with no cap; every live address kept and no dead one.
 //
 // A lineup: the demo site's 30-channel lineup set, each channel searched by its name one
 // after another on a site that takes 0.4 s to answer a page, once probed with the engine's
@@ -463,7 +464,7 @@ std::string mib(double value) {
 bool report(const KitRow& row) {
     const double capped_ratio = row.many.run.seconds / row.floors.capped.count();
     const double uncapped_ratio = row.many.run.seconds / row.floors.uncapped.count();
-    const bool within_floor = capped_ratio <= floor_allowance;
+    const bool within_floor = uncapped_ratio <= floor_allowance;
     const bool kept_right = row.live_kept == row.live && row.dead_kept == 0 &&
                             row.many.run.outcome == RunOutcome::files_written;
     std::string one = "-", identical = "-", files_target = "-";
@@ -534,7 +535,7 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
         "the longest single wait;\n"
         "floor under the cap: fixed + the longer of that wait and the sum of waits / %d. Target "
         "within "
-        "%.1fx the floor under the cap.\n"
+        "%.1fx the floor with no cap.\n"
         "A time marked * is an earlier run's, kept in the reference folder.\n\n",
         cap, TransferLimits{}.per_host_start, page_count_wait.count(), cap, floor_allowance);
     std::printf(
