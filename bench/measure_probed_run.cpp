@@ -799,9 +799,11 @@ const char* const usage =
     "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
     "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once;\n"
     "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured;\n"
+    "       lineup: a lineup of 30 channels, probed beside not probed (with the demo\n"
+    "       site's three when no SET is named);\n"
     "       history (alone): recording runs of 1,000 sources in the run history\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
-    "                         about 12 minutes); their files are then not compared\n"
+    "                         about 5 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
     "                         digest, and taken from there when it is there already; remove\n"
     "                         it to measure again\n";
