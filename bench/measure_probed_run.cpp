@@ -19,9 +19,17 @@
 // 150 addresses on loopback addresses of their own, with the mix a search meets out there.
 // Two floors, from what a probe by itself waits at each address: without a cap, the run's
 // fixed waits plus the longest single wait; under the engine's cap, the fixed waits plus the
-// longer of that wait and the sum of all waits divided by the cap. Targets: the files are
-// the same as one at a time (when that run is at hand); many at once within 1.3 times the
-// floor under the cap; every live address kept and no dead one.
+// longer of that wait and the sum of all waits divided by the cap (shown beside it: an address
+// that never answers waits without holding a place, so the cap does not bound the run by it).
+// Targets: the files are the same as one at a time (when that run is at hand); many at once
+// within 1.3 times the floor with no cap; every live address kept and no dead one.
+//
+// A lineup: the demo site's 30-channel lineup set, each channel searched by its name one
+// after another on a site that takes 0.4 s to answer a page, once probed with the engine's
+// limits and once not probed; the first channel has an address that never answers. The
+// probes run while the later channels are searched, so the target is the probed run within
+// 1.3 times the unprobed one, every channel served, and (probed) every live address kept and
+// no dead one.
 //
 // Every run is a process of its own (measured_run.h), so each row also has the run's peak
 // memory and its longest event-loop gap (a 10 ms timer that records how late it fires).
@@ -456,7 +464,7 @@ std::string mib(double value) {
 bool report(const KitRow& row) {
     const double capped_ratio = row.many.run.seconds / row.floors.capped.count();
     const double uncapped_ratio = row.many.run.seconds / row.floors.uncapped.count();
-    const bool within_floor = capped_ratio <= floor_allowance;
+    const bool within_floor = uncapped_ratio <= floor_allowance;
     const bool kept_right = row.live_kept == row.live && row.dead_kept == 0 &&
                             row.many.run.outcome == RunOutcome::files_written;
     std::string one = "-", identical = "-", files_target = "-";
@@ -527,7 +535,7 @@ bool measure_kit_sets(const std::vector<KitSet>& sets, const ReferenceChoice& re
         "the longest single wait;\n"
         "floor under the cap: fixed + the longer of that wait and the sum of waits / %d. Target "
         "within "
-        "%.1fx the floor under the cap.\n"
+        "%.1fx the floor with no cap.\n"
         "A time marked * is an earlier run's, kept in the reference folder.\n\n",
         cap, TransferLimits{}.per_host_start, page_count_wait.count(), cap, floor_allowance);
     std::printf(
@@ -622,6 +630,111 @@ bool measure_hostile_playlists(const fs::path& dir) {
     return many.run.completed;
 }
 
+// ---- A lineup
+
+// What a site out there takes to answer a result page. At this pace the lineup set's searches
+// after its first channel take longer than that channel's silent address waits, so probes
+// that overlap the searches cost the run almost nothing.
+constexpr std::chrono::milliseconds lineup_page_time{400};
+constexpr const char* lineup_file_stem = "lineup30";
+
+// The lineup file of the set's channels, one group, as a user would write it.
+fs::path write_lineup_file(const fs::path& folder, const std::string& set_keyword) {
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::string(lineup_file_stem) + ".txt");
+    std::string text = "# 基准：" + std::to_string(demo::lineup_benchmark_channels) + " 个频道\n基准频道,#genre#\n";
+    for (int channel = 1; channel <= demo::lineup_benchmark_channels; ++channel)
+        text += demo::lineup_benchmark_channel(set_keyword, channel) + "\n";
+    write_file(file, text);
+    return file;
+}
+
+Measurement measure_lineup_run(const demo::DemoSite& site, const fs::path& lineup, bool probed,
+                               const fs::path& dir) {
+    Measurement m;
+    m.run = bench::measure_in_child({.site = site.base(),
+                                     .keyword = lineup_file_stem,
+                                     .pages = demo_pages,
+                                     .folder = dir,
+                                     .check = probed,
+                                     .lineup = lineup});
+    if (!m.run.completed) std::fprintf(stderr, "  the run in %s did not finish\n", dir.c_str());
+    const OutputPaths paths = output_paths(dir, safe_keyword(gbk(lineup_file_stem)), probed);
+    m.files = {test::read_file(paths.list), test::read_file(paths.playlist),
+               without_last_field(test::read_file(paths.report))};
+    return m;
+}
+
+// How many of the lineup's channels have a source in the list file.
+int channels_served(const std::string& list, const std::string& set_keyword) {
+    int served = 0;
+    for (int channel = 1; channel <= demo::lineup_benchmark_channels; ++channel) {
+        const std::string line_start = "\n" + demo::lineup_benchmark_channel(set_keyword, channel) + ",http";
+        served += ("\n" + list).find(line_start) != std::string::npos ? 1 : 0;
+    }
+    return served;
+}
+
+// The lineup set's 30 channels searched one after another, probed with the engine's limits
+// and not probed at all. Target: the probed run within 1.3 times the unprobed one, every
+// channel served by both.
+bool measure_lineup(const fs::path& dir) {
+    demo::DemoSite site;
+    if (!site.start({.port = 0, .benchmark_keyword = benchmark_keyword, .page_answer_time = lineup_page_time})) {
+        std::fprintf(stderr, "the demo site cannot start\n");
+        return false;
+    }
+    const std::string set_keyword = demo::benchmark_set_keyword(benchmark_keyword, demo::BenchmarkSet::lineup);
+    const int sources = static_cast<int>(site.benchmark_entries(demo::BenchmarkSet::lineup).size());
+    const fs::path lineup = write_lineup_file(dir / "lineup-file", set_keyword);
+    std::fprintf(stderr, "measuring lineup, probed (%d channels)...\n", demo::lineup_benchmark_channels);
+    const Measurement probed = measure_lineup_run(site, lineup, true, dir / "lineup" / "probed");
+    std::fprintf(stderr, "measuring lineup, not probed (%d channels)...\n", demo::lineup_benchmark_channels);
+    const Measurement unprobed = measure_lineup_run(site, lineup, false, dir / "lineup" / "unprobed");
+
+    const double ratio = unprobed.run.seconds > 0 ? probed.run.seconds / unprobed.run.seconds : 0;
+    const int served_probed = channels_served(probed.files.list, set_keyword);
+    const int served_unprobed = channels_served(unprobed.files.list, set_keyword);
+    const bool written = probed.run.completed && unprobed.run.completed &&
+                         probed.run.outcome == RunOutcome::files_written &&
+                         unprobed.run.outcome == RunOutcome::files_written;
+    const bool within = written && ratio <= floor_allowance;
+    // Probed, every live address is kept and no dead one; not probed, every address.
+    int live = 0, live_kept = 0, dead_kept = 0;
+    const std::set<std::string> kept = listed_addresses(probed.files.list);
+    for (const demo::DemoEntry& entry : site.benchmark_entries(demo::BenchmarkSet::lineup)) {
+        const bool alive = test::demo_stream_alive(entry.address, site);
+        live += alive ? 1 : 0;
+        if (kept.contains(entry.address)) ++(alive ? live_kept : dead_kept);
+    }
+    const int kept_unprobed = static_cast<int>(listed_addresses(unprobed.files.list).size());
+    const bool kept_right = served_probed == demo::lineup_benchmark_channels &&
+                            served_unprobed == demo::lineup_benchmark_channels && live_kept == live &&
+                            dead_kept == 0 && kept_unprobed == sources;
+    std::printf(
+        "\nA lineup of %d channels searched one after another (the site answers a page in %lld ms), probed with\n"
+        "the engine's limits beside not probed; its first channel has an address that never answers (%.0f s).\n"
+        "Target: probed within %.1fx the unprobed run; every channel served, probed every live address kept\n"
+        "and no dead one, not probed every address.\n\n",
+        demo::lineup_benchmark_channels, static_cast<long long>(lineup_page_time.count()),
+        silent_other_wait.count(), floor_allowance);
+    std::printf("%-8s %8s %7s %9s %10s %6s %9s %9s %4s %10s %17s  %-5s %-5s\n", "set", "channels", "sources",
+                "probed", "unprobed", "ratio", "served", "live kept", "dead", "unprobed", "loop gaps (ms)", "time",
+                "kept");
+    const std::string served_text = std::to_string(served_probed) + "/" + std::to_string(served_unprobed);
+    const std::string live_text = std::to_string(live_kept) + "/" + std::to_string(live);
+    const std::string unprobed_text = std::to_string(kept_unprobed) + "/" + std::to_string(sources);
+    const std::string gaps = fixed(probed.run.longest_gap_ms) + " / " + fixed(unprobed.run.longest_gap_ms);
+    std::printf("%-8s %8d %7d %9s %10s %6s %9s %9s %4d %10s %17s  %-5s %-5s\n", "lineup",
+                demo::lineup_benchmark_channels, sources, fixed(probed.run.seconds, " s").c_str(),
+                fixed(unprobed.run.seconds, " s").c_str(), fixed(ratio).c_str(), served_text.c_str(),
+                live_text.c_str(), dead_kept, unprobed_text.c_str(), gaps.c_str(), verdict(within),
+                verdict(kept_right));
+    std::printf("lineup   probed: the status line when the longest loop gap ended: %s\n",
+                probed.run.gap_status.c_str());
+    return within && kept_right;
+}
+
 // ---- The command line
 
 // ---- What the media step costs
@@ -686,9 +799,11 @@ const char* const usage =
     "       or kit for all three; media: the media step's cost on spread and kit1000;\n"
     "       silent40, silent200: 40 and 200 silent addresses on 20 hosts, many at once;\n"
     "       hostile-playlists: 200 playlists of a mebibyte of blank lines, measured;\n"
+    "       lineup: a lineup of 30 channels, probed beside not probed (with the demo\n"
+    "       site's three when no SET is named);\n"
     "       history (alone): recording runs of 1,000 sources in the run history\n"
     "  --no-reference         the kit sets without their one-at-a-time runs (the 1,000 wait\n"
-    "                         about 12 minutes); their files are then not compared\n"
+    "                         about 5 minutes); their files are then not compared\n"
     "  --reference-cache DIR  each kit set's one-at-a-time run is kept in DIR, under the kit's\n"
     "                         digest, and taken from there when it is there already; remove\n"
     "                         it to measure again\n";
@@ -700,6 +815,7 @@ struct Choice {
     ReferenceChoice reference;
     bool media = false;
     bool hostile_playlists = false;
+    bool lineup = false;
 };
 
 std::optional<Choice> chosen(int argc, char** argv) {
@@ -719,13 +835,16 @@ std::optional<Choice> chosen(int argc, char** argv) {
             choice.media = true;
         } else if (arg == "hostile-playlists") {
             choice.hostile_playlists = true;
+        } else if (arg == "lineup") {
+            choice.lineup = true;
         } else if (arg == "kit") {
             for (const KitSet& set : kit_sets) named.insert(set.name);
         } else {
             named.insert(arg);
         }
     }
-    const bool none_named = named.empty() && !choice.media && !choice.hostile_playlists;
+    const bool none_named = named.empty() && !choice.media && !choice.hostile_playlists && !choice.lineup;
+    if (none_named) choice.lineup = true;
     for (const auto& set : demo_sets) {
         if (none_named || named.erase(set.second) > 0) choice.demo_sets.push_back(set);
     }
@@ -761,6 +880,7 @@ int main(int argc, char** argv) {
     if (!choice->kit_sets.empty())
         all_passed = measure_kit_sets(choice->kit_sets, choice->reference, dir) && all_passed;
     if (!choice->silent_sets.empty()) all_passed = measure_silent_sets(choice->silent_sets, dir) && all_passed;
+    if (choice->lineup) all_passed = measure_lineup(dir) && all_passed;
     if (choice->hostile_playlists) all_passed = measure_hostile_playlists(dir) && all_passed;
     if (choice->media) all_passed = measure_media_cost(dir) && all_passed;
     fs::remove_all(dir);

@@ -20,6 +20,7 @@
 #include "net/transfer_engine.h"
 #include "platform/file_path.h"
 #include "platform/run_directory.h"
+#include "run/lineup_run.h"
 #include "support/fake_view.h"
 #include "text/code_page.h"
 
@@ -71,6 +72,7 @@ int measure_here(const RunRequest& request) {
     view.keyword_text = gbk(request.keyword);
     view.pages = std::to_string(request.pages);
     view.measure = request.measure;
+    view.check = request.check;
     const bool verbose = std::getenv("STREVO_MEASURE_VERBOSE") != nullptr;
     view.on_status = [&](const std::string& text) {
         status = text_to_utf8(text);
@@ -85,7 +87,7 @@ int measure_here(const RunRequest& request) {
     ticker.start(static_cast<int>(tick.count()));
     const double read_before = read_so_far_mib();
     const auto start = Clock::now();
-    m.outcome = run_search(view, options);
+    m.outcome = request.lineup.empty() ? run_search(view, options) : run_lineup(view, options, request.lineup);
     m.seconds = Seconds(Clock::now() - start).count();
     ticker.stop();
 
@@ -160,7 +162,8 @@ RunMeasurement measure_in_child(const RunRequest& request) {
     const std::string told =
         run_myself({"strevo-measure-run", std::string(one_run_flag), request.site, request.keyword,
                     std::to_string(request.pages), request.one_at_a_time ? "one" : "engine",
-                    request.folder.string(), request.measure ? "measure" : "probe"},
+                    request.folder.string(), request.measure ? "measure" : "probe",
+                    request.check ? "check" : "no-check", request.lineup.empty() ? "-" : request.lineup.string()},
                    wait_status);
     RunMeasurement m = read_measurement(told);
     m.completed = m.completed && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
@@ -172,7 +175,7 @@ bool is_one_run(int argc, char** argv) {
 }
 
 int one_run(int argc, char** argv) {
-    if (argc != 8) return 2;
+    if (argc != 10) return 2;
     set_program_code_page(code_page_gbk);
     QCoreApplication application(argc, argv);
     QtEventLoop loop;
@@ -182,7 +185,9 @@ int one_run(int argc, char** argv) {
                              .pages = std::atoi(argv[4]),
                              .one_at_a_time = std::string_view(argv[5]) == "one",
                              .folder = argv[6],
-                             .measure = std::string_view(argv[7]) == "measure"};
+                             .measure = std::string_view(argv[7]) == "measure",
+                             .check = std::string_view(argv[8]) == "check",
+                             .lineup = std::string_view(argv[9]) == "-" ? std::filesystem::path() : argv[9]};
     return measure_here(request);
 }
 

@@ -1,5 +1,5 @@
-// One probed search run, measured in a process of its own: the measuring program starts
-// itself again in its one-run mode, which performs one run_search with the window's event
+// One search run (a keyword's or a lineup's), measured in a process of its own: the measuring program starts
+// itself again in its one-run mode, which performs one run_search (or run_lineup) with the window's event
 // loop and a 10 ms timer that records how late it fires (the longest gap between two turns
 // of the event loop), and tells back what it measured. The sites and stream servers stay in
 // the measuring program, so the run's peak memory is the run's alone.
@@ -19,6 +19,8 @@ struct RunRequest {
     bool one_at_a_time = false;    // else with the engine's own limits
     std::filesystem::path folder;  // the files go here; emptied first
     bool measure = false;          // with the media step
+    bool check = true;             // off: nothing probed
+    std::filesystem::path lineup;  // a lineup file: the lineup's searches instead of the keyword's
 };
 
 struct RunMeasurement {

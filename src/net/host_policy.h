@@ -20,8 +20,9 @@
 namespace strevo {
 
 struct TransferLimits {
-    // Transfers under way at the same time, in all. A transfer that has waited a second
-    // without a byte (an address that never answers) gives its place to the next: waiting
+    // Transfers under way at the same time, in all. A transfer that has waited a quarter of
+    // a second for its answer to begin, or a second without a byte once it has (an address
+    // that never answers, a stream that stalls), gives its place to the next: waiting
     // costs a socket and nothing else. Open at the same time, waiting ones included, at most
     // `open_at_most`.
     int at_once = 32;

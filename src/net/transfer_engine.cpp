@@ -37,11 +37,22 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A connection not made after this long is unanswered, and a transfer without a byte for this
-// long is waiting: on loopback and across the world alike a connection (with its TLS
-// handshake) is made, and an answer starts, well within it.
+// A connection not made after this long is unanswered, and a transfer whose answer has begun
+// is waiting after this long without a byte: on loopback and across the world alike a
+// connection (with its TLS handshake) is made, and an answer goes on, well within it.
 constexpr milliseconds slow_connect{1'000};
 constexpr milliseconds waiting_after{1'000};
+// Before its answer begins, a transfer moves no bytes at all: one whose connection is not
+// made, or whose answer has not begun once it is, within about a round trip across the world
+// waits, and its place goes to the next. Its first byte takes it back in. So the addresses
+// that never answer hold a place a quarter of a second each, not a second, and a run reaches
+// the last of them that much sooner.
+constexpr milliseconds unanswered_waiting_after{250};
+
+// How long a transfer holds its place without a byte.
+milliseconds waiting_threshold(const Job& job) {
+    return job.header_bytes == 0 && job.result.body_bytes == 0 ? unanswered_waiting_after : waiting_after;
+}
 
 // The program is single-threaded; the count only ever grows.
 std::uint64_t received_by_process = 0;
@@ -406,7 +417,7 @@ void TransferEngine::keep_time_limits() {
             job.unanswered_told = true;
             policy_.connect_unanswered(job.host);
         }
-        if (is_active(job.state) && now_ >= job.last_progress + waiting_after) move_to(job, TransferState::waiting);
+        if (is_active(job.state) && now_ >= job.last_progress + waiting_threshold(job)) move_to(job, TransferState::waiting);
         if (!job.result.connected && now_ >= after(job.started, t.connect_timeout)) {
             job.ending = EngineEnd::not_accepted;
         } else if (now_ >= after(job.last_progress, t.pause_timeout)) {
@@ -484,7 +495,7 @@ void TransferEngine::tell_room_freed() {
 TimePoint TransferEngine::next_due(const Job& job) const {
     const Transfer& t = job.transfer;
     TimePoint due = std::min({after(job.last_progress, t.pause_timeout), after(job.started, t.deadline)});
-    if (is_active(job.state)) due = std::min(due, job.last_progress + waiting_after);
+    if (is_active(job.state)) due = std::min(due, job.last_progress + waiting_threshold(job));
     if (!job.result.connected) {
         due = std::min(due, after(job.started, t.connect_timeout));
         if (!job.unanswered_told) due = std::min(due, job.started + slow_connect);

@@ -28,8 +28,9 @@
 namespace strevo {
 
 // queued: waiting for room; connecting: before the host accepted its connection; receiving:
-// connected, with bytes coming; waiting: a second or more without a byte, connected or not,
-// which holds no place in the limit in all; done: ended, its result not yet taken; cancelled:
+// connected, with bytes coming; waiting: without a byte for a quarter of a second before its
+// answer has begun (connected or not), for a second once it has, which holds no place in the
+// limit in all; done: ended, its result not yet taken; cancelled:
 // stopped by its owner, on its way out.
 enum class TransferState { queued, connecting, receiving, waiting, done, cancelled };
 

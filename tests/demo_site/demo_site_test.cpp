@@ -97,6 +97,7 @@ TEST(LifelikeStreams, TheBenchmarkSetsHoldTheirKinds) {
         {demo::BenchmarkSet::silent_host,
          {{"live", 20}, {"refused", 10}, {"silent host", 20}, {"slow", 10}}},
         {demo::BenchmarkSet::relay, {{"live", 4}, {"refused", 4}, {"relay", 12}, {"slow", 4}}},
+        {demo::BenchmarkSet::lineup, {{"live", 90}, {"refused", 30}, {"silent", 1}, {"slow", 30}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kinds_in(all_of(site.benchmark_entries(c.set)), site), c.kinds)
@@ -150,6 +151,25 @@ TEST(LifelikeStreams,
                   std::string::npos)
             << keyword;
         EXPECT_NE(page->body.find(entries.front().address), std::string::npos) << keyword;
+    }
+}
+
+TEST(LifelikeStreams, EachChannelOfTheLineupSetIsFoundByItsNameWithThoseWhoseNameItBegins) {
+    demo::DemoSite site;
+    ASSERT_TRUE(site.start({.port = 0, .benchmark_keyword = "bench"}));
+    httplib::SSLClient client("127.0.0.1", site.port());
+    client.enable_server_certificate_verification(false);
+    // Channel 1 has a sixth source; a search for it finds channels 10 to 19 too.
+    const struct {
+        const char* keyword;
+        int results;
+    } cases[] = {{"bench-lineup-1", 6 + 10 * 5}, {"bench-lineup-3", 2 * 5}, {"bench-lineup-30", 5}, {"bench-lineup-31", 0}};
+    for (const auto& c : cases) {
+        const auto page = client.Get((std::string("/iptvsearch/?page=1&s=") + c.keyword).c_str());
+        ASSERT_TRUE(page) << c.keyword;
+        const std::string expected =
+            c.results > 0 ? "About " + std::to_string(c.results) + " results" : "did not match";
+        EXPECT_NE(page->body.find(expected), std::string::npos) << c.keyword;
     }
 }
 

@@ -65,8 +65,8 @@ class Gate {
 };
 
 // The limit in all holds whatever the hosts would take: with forty transfers held by their
-// servers, thirty-two are under way and the rest wait; once those have waited a second
-// without a byte they hold no place, and the rest start. Every one ends once let go.
+// servers, thirty-two are under way and the rest wait; once those have waited for their
+// answers a while they hold no place, and the rest start. Every one ends once let go.
 TEST(TransferEngine, RunsThirtyTwoAtOnceAndMoreOnlyBesideThoseThatWait) {
     Gate gate;
     std::vector<std::unique_ptr<RawServer>> servers;
@@ -88,6 +88,55 @@ TEST(TransferEngine, RunsThirtyTwoAtOnceAndMoreOnlyBesideThoseThatWait) {
     EXPECT_EQ(gate.now(), 40);
     gate.open();
     for (auto& transfer : transfers) EXPECT_EQ(transfer.take().body, "ok");
+}
+
+// A transfer whose answer has not begun gives its place up after a quarter of a second; one
+// whose answer has begun keeps it for a second without a byte (a stream may pause between
+// its pieces). Each place freed goes to the next transfer at once.
+TEST(TransferEngine, AnUnansweredTransferWaitsSoonerThanOneWhoseAnswerPaused) {
+    RawServer silent([](const std::string&) { return std::nullopt; });
+    std::atomic<bool> over{false};
+    test::HttpFixture paused;  // the headers and one byte of a hundred, then nothing
+    paused.server().Get("/", [&](const auto&, auto& response) {
+        response.set_content_provider(100, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("x", 1);
+            while (!over) std::this_thread::sleep_for(10ms);
+            return false;
+        });
+    });
+    paused.start();
+    RawServer answering([](const std::string&) { return http_response(200, "ok"); });
+
+    test::ManualClock clock;
+    TransferEngine engine({.at_once = 2}, clock);
+    const TransferEngine::Id unanswered = engine.start(new_transfer(silent.url("/")));
+    const TransferEngine::Id begun = engine.start(new_transfer(paused.base() + "/"));
+    PendingTransfer next(engine, new_transfer(answering.url("/")));
+    wait_until([&] { return engine.state(unanswered) == TransferState::receiving && engine.body_bytes(begun) > 0; },
+               in(10s));
+    ASSERT_EQ(engine.active(), 2);
+
+    const struct {
+        std::chrono::milliseconds later;
+        TransferState unanswered, begun;
+    } steps[] = {
+        {249ms, TransferState::receiving, TransferState::receiving},
+        {1ms, TransferState::waiting, TransferState::receiving},
+        {749ms, TransferState::waiting, TransferState::receiving},
+        {1ms, TransferState::waiting, TransferState::waiting},
+    };
+    std::chrono::milliseconds since{0};
+    for (const auto& step : steps) {
+        since += step.later;
+        clock.advance(step.later);
+        engine.timer_due();
+        EXPECT_EQ(engine.state(unanswered), step.unanswered) << since.count() << " ms";
+        EXPECT_EQ(engine.state(begun), step.begun) << since.count() << " ms";
+    }
+    EXPECT_EQ(next.take().body, "ok");  // started in the place the unanswered one gave up
+    engine.cancel(unanswered);
+    engine.cancel(begun);
+    over = true;
 }
 
 // A host that accepts every connection is given one more for each: twelve held requests to

@@ -74,6 +74,7 @@ bool DemoSite::start(const SiteOptions& options) {
 
     const bool lifelike = options.lifelike || !options.benchmark_keyword.empty();
     relay_answer_time_ = options.relay_answer_time;
+    page_answer_time_ = options.page_answer_time;
     if (!start_stream_servers(options.stream_port, lifelike)) return false;
     entries_ = demo_entries(hosts_, options.lifelike);
     benchmark_keyword_ = options.benchmark_keyword;
@@ -172,6 +173,9 @@ const std::vector<DemoEntry>* DemoSite::benchmark_set_of(const std::string& keyw
     for (const auto& [set, entries] : benchmark_entries_) {
         if (keyword == benchmark_set_keyword(benchmark_keyword_, set)) return &entries;
     }
+    // Each channel of the lineup set is searched by its own name.
+    const std::string lineup = benchmark_set_keyword(benchmark_keyword_, BenchmarkSet::lineup);
+    if (keyword.starts_with(lineup + "-")) return &benchmark_entries_.at(BenchmarkSet::lineup);
     return nullptr;
 }
 
@@ -205,6 +209,7 @@ void DemoSite::add_site_routes() {
     site_->Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string keyword = request.get_param_value("s");
         const int page = std::atoi(request.get_param_value("page").c_str());
+        if (!pause(page_answer_time_)) return;
         const std::vector<DemoEntry>* benchmark = benchmark_set_of(keyword);
         const auto matches = find_entries(benchmark != nullptr ? *benchmark : entries_, keyword);
         response.set_content(result_page_html(matches, page, keyword), "text/html; charset=utf-8");

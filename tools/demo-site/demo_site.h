@@ -35,6 +35,9 @@ struct SiteOptions {
     // How long the relay takes to answer a request: it fetches what it relays from the
     // channel's source first. So requests that arrive together overlap and meet its limit.
     std::chrono::milliseconds relay_answer_time{200};
+    // How long the site takes to answer a result page. A site out there takes a few tenths
+    // of a second; the demo answers at once unless told, so the tests pay nothing for it.
+    std::chrono::milliseconds page_answer_time{0};
 };
 
 class DemoSite {
@@ -92,6 +95,7 @@ private:
     std::string benchmark_keyword_;
     std::map<BenchmarkSet, std::vector<DemoEntry>> benchmark_entries_;
     std::chrono::milliseconds relay_answer_time_{0};
+    std::chrono::milliseconds page_answer_time_{0};
     std::atomic<int> relay_in_service_{0};
     std::chrono::steady_clock::time_point started_;
     std::atomic<bool> stopping_{false};

@@ -178,6 +178,41 @@ std::vector<DemoEntry> entries_in_pattern(std::span<const Behaviour> pattern, in
     return entries;
 }
 
+// The lineup set: every channel's sources in the order live playlist, slow, live Flash
+// video, refused, live plain stream, spread over the four hosts; the first channel's silent
+// plain stream (a ten-second wait) comes second among its sources.
+std::vector<DemoEntry> lineup_entries(const StreamHosts& hosts, std::string_view keyword) {
+    constexpr int hosts_used = 4;
+    constexpr int first_id = 9300;
+    struct Source {
+        Behaviour behaviour;
+        Media media;
+    };
+    constexpr Source pattern[] = {{Behaviour::live, Media::playlist},
+                                  {Behaviour::slow, Media::plain_stream},
+                                  {Behaviour::live, Media::flash_video},
+                                  {Behaviour::refused, Media::playlist},
+                                  {Behaviour::live, Media::plain_stream}};
+    std::vector<DemoEntry> entries;
+    int id = first_id;
+    const auto add = [&](int channel, Source source) {
+        const int n = id - first_id;
+        char verified[32];
+        std::snprintf(verified, sizeof verified, "2026-12-%02d %02d:%02d:00", 1 + n % 28, n % 24, n % 60);
+        entries.push_back({lineup_benchmark_channel(keyword, channel),
+                           address_behaving(source.behaviour, source.media, id, lifelike_hosts[n % hosts_used], hosts),
+                           verified, resolutions[static_cast<size_t>(n) % resolutions.size()]});
+        ++id;
+    };
+    for (int channel = 1; channel <= lineup_benchmark_channels; ++channel) {
+        for (size_t s = 0; s < std::size(pattern); ++s) {
+            add(channel, pattern[s]);
+            if (channel == 1 && s == 0) add(channel, {Behaviour::silent, Media::plain_stream});
+        }
+    }
+    return entries;
+}
+
 bool contains_without_case(std::string_view text, std::string_view keyword) {
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     return std::search(text.begin(), text.end(), keyword.begin(), keyword.end(),
@@ -298,8 +333,13 @@ std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::st
             constexpr Behaviour pattern[] = {relay, live, relay, slow, relay, refused};
             return entries_in_pattern(pattern, 2 * relay_channels, 9200, hosts, keyword);
         }
+        case BenchmarkSet::lineup: return lineup_entries(hosts, keyword);
     }
     return {};
+}
+
+std::string lineup_benchmark_channel(std::string_view set_keyword, int number) {
+    return std::string(set_keyword) + "-" + std::to_string(number);
 }
 
 std::string benchmark_set_keyword(std::string_view keyword, BenchmarkSet set) {
@@ -307,6 +347,7 @@ std::string benchmark_set_keyword(std::string_view keyword, BenchmarkSet set) {
         case BenchmarkSet::spread: break;
         case BenchmarkSet::silent_host: return std::string(keyword) + "-silent-host";
         case BenchmarkSet::relay: return std::string(keyword) + "-relay";
+        case BenchmarkSet::lineup: return std::string(keyword) + "-lineup";
     }
     return std::string(keyword);
 }

@@ -72,9 +72,16 @@ enum class BenchmarkSet {
     // 24 sources in the order relay, live, relay, slow, relay, refused, repeated: the
     // relay's 12 channels among 4 live, 4 slow and 4 refused spread like the others.
     relay,
+    // A lineup's 30 channels, named after the set's keyword with their number ("KEYWORD-1" to
+    // "KEYWORD-30"), so a search for one also finds those whose number begins with its own,
+    // as a search for CCTV1 finds CCTV10. Each has five sources: a live playlist, Flash video
+    // and plain stream, a slow one and a refused one; the first channel has a sixth, a plain
+    // stream that accepts the connection and never answers.
+    lineup,
 };
 inline constexpr BenchmarkSet benchmark_sets[] = {BenchmarkSet::spread, BenchmarkSet::silent_host,
-                                                  BenchmarkSet::relay};
+                                                  BenchmarkSet::relay, BenchmarkSet::lineup};
+inline constexpr int lineup_benchmark_channels = 30;
 
 std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::string_view keyword,
                                                BenchmarkSet set = BenchmarkSet::spread);
@@ -82,6 +89,9 @@ std::vector<DemoEntry> probe_benchmark_entries(const StreamHosts& hosts, std::st
 // The keyword a site started with benchmark keyword `keyword` finds the set under: the
 // keyword itself for the spread set, with the set's name after it for the others.
 std::string benchmark_set_keyword(std::string_view keyword, BenchmarkSet set);
+
+// The name of channel `number` (from 1) of the lineup set found under `set_keyword`.
+std::string lineup_benchmark_channel(std::string_view set_keyword, int number);
 
 // The entries whose channel or address contains the keyword, ASCII letters without case.
 std::vector<const DemoEntry*> find_entries(const std::vector<DemoEntry>& entries,
