@@ -27,7 +27,8 @@ class StopRequests : public testing::Test {
         program = folder / STREVO_CLI_NAME;
         fs::copy_file(run_directory() / STREVO_CLI_NAME, program);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    // The program's clean-up script may still be removing itself.
+    void TearDown() override { test::remove_when_released(folder); }
 
     // Once its clean-up script is done, only the program is left.
     bool only_the_program_soon() const {
