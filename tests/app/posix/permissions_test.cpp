@@ -69,7 +69,7 @@ TEST(RunHistory, ThatCannotBeWrittenIsToldAndTheRunEndsAsAlways) {
     EXPECT_THAT(test::read_file(out / test::utf8_path("报告_CCTV_已检测.csv")),
                 testing::StartsWith("\xEF\xBB\xBF序号,页,电视台,直播源,验证时间,清晰度,结果,原因,用时(毫秒)\r\n"));
     EXPECT_EQ(test::read_file(history), recorded);
-    fs::remove_all(folder);
+    test::remove_when_released(folder);  // the program's clean-up script may still be at work
 }
 
 // A file system with room for the program but not for its library: the program names the
