@@ -6,38 +6,14 @@
 #include <vector>
 
 #include "history/run_history.h"
+#include "results/source_standing.h"
 
 namespace strevo {
-
-enum class SourceChange {
-    same,
-    fresh,    // kept now, never kept before in this search
-    back,     // kept now, kept before, but not last time
-    dropped,  // kept last time, not now
-};
 
 // A source of this run: its address (code page 936) and whether the run kept it.
 struct ListedSource {
     std::string address;
     bool kept = false;
-};
-
-// Of the last `recent_runs` runs of the search, this one included: how many listed the
-// source and how many of those kept it.
-struct RecentRecord {
-    int kept = 0;
-    int listed = 0;
-};
-
-struct SourceStanding {
-    SourceChange change = SourceChange::same;
-    RecentRecord recent;
-};
-
-// A source kept last time that the site no longer lists, with the fields it had then.
-struct VanishedSource {
-    SourceEntry entry;
-    RecentRecord recent;
 };
 
 struct RunChanges {

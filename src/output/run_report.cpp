@@ -58,23 +58,23 @@ std::array<std::string, measure_headers.size()> measures_of(const EntryReport& r
             std::to_string(m.first_byte.count()), media_kind_text(m.kind)};
 }
 
-std::string_view change_text(ReportChange change) {
+std::string_view change_text(SourceChange change) {
     switch (change) {
-        case ReportChange::fresh: return "新";
-        case ReportChange::back: return "恢复";
-        case ReportChange::dropped: return "失效";
-        case ReportChange::same: break;
+        case SourceChange::fresh: return "新";
+        case SourceChange::back: return "恢复";
+        case SourceChange::dropped: return "失效";
+        case SourceChange::same: break;
     }
     return {};
 }
 
-std::string recent_text(const ReportRecent& recent) {
+std::string recent_text(const RecentRecord& recent) {
     return std::to_string(recent.kept) + "/" + std::to_string(recent.listed);
 }
 
 // A source the site no longer lists: no place in this run's listing, no probe; the fields
 // it had the last time it was kept.
-std::vector<std::string> vanished_fields(const VanishedRow& row, size_t columns) {
+std::vector<std::string> vanished_fields(const VanishedSource& row, size_t columns) {
     std::vector<std::string> fields = {"", "", text_to_utf8(row.entry.channel), text_to_utf8(row.entry.address),
                                        text_to_utf8(row.entry.checked_at), text_to_utf8(row.entry.resolution),
                                        std::string(vanished_text), "", ""};
@@ -185,7 +185,7 @@ std::string report_file_text(const std::vector<EntryReport>& rows, bool measured
         add_row(file, fields);
     }
     if (history) {
-        for (const VanishedRow& vanished : history->vanished) add_row(file, vanished_fields(vanished, header_row.size()));
+        for (const VanishedSource& vanished : history->vanished) add_row(file, vanished_fields(vanished, header_row.size()));
     }
     return file;
 }

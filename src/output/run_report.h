@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "results/entry_record.h"
+#include "results/source_standing.h"
 #include "search/verdict.h"
 
 namespace strevo {
@@ -19,22 +20,9 @@ namespace strevo {
 // What the run history says of a run's sources when it holds an earlier run of the same
 // search: two columns after the others, 变化 and 近10次, and a row (结果 消失) for each source
 // kept last time that the site no longer lists, with the fields it had then.
-enum class ReportChange { same, fresh, back, dropped };  // empty, 新, 恢复, 失效
-struct ReportRecent {  // 近10次: of the last ten runs that listed the source, how many kept it
-    int kept = 0;
-    int listed = 0;
-};
-struct ReportHistoryCells {
-    ReportChange change = ReportChange::same;
-    ReportRecent recent;
-};
-struct VanishedRow {
-    SourceEntry entry;
-    ReportRecent recent;
-};
 struct ReportHistory {
-    std::vector<ReportHistoryCells> rows;  // one for each entry row, in their order
-    std::vector<VanishedRow> vanished;
+    std::vector<SourceStanding> rows;  // one for each entry row, in their order
+    std::vector<VanishedSource> vanished;
 };
 
 // The whole file, header row first; `measured`: with the media step's four columns after the

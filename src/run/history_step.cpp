@@ -9,18 +9,6 @@
 namespace strevo {
 namespace {
 
-ReportChange report_change(SourceChange change) {
-    switch (change) {
-        case SourceChange::fresh: return ReportChange::fresh;
-        case SourceChange::back: return ReportChange::back;
-        case SourceChange::dropped: return ReportChange::dropped;
-        case SourceChange::same: break;
-    }
-    return ReportChange::same;
-}
-
-ReportRecent report_recent(const RecentRecord& recent) { return {recent.kept, recent.listed}; }
-
 std::string order_word(const std::optional<SortRule>& rule) {
     if (!rule) return {};
     switch (*rule) {
@@ -93,13 +81,7 @@ std::optional<ReportHistory> HistoryStep::report(const std::vector<EntryReport>&
     listed.reserve(rows.size());
     for (const EntryReport& row : rows) listed.push_back({row.entry.address, row.outcome == EntryOutcome::kept});
     const RunChanges changes = compare_with_past(past_, listed);
-    ReportHistory report;
-    for (const SourceStanding& standing : changes.sources) {
-        report.rows.push_back({report_change(standing.change), report_recent(standing.recent)});
-    }
-    for (const VanishedSource& vanished : changes.vanished) {
-        report.vanished.push_back({vanished.entry, report_recent(vanished.recent)});
-    }
+    const ReportHistory report{.rows = changes.sources, .vanished = changes.vanished};
     fresh_ = changes.fresh;
     dropped_ = changes.dropped;
     changes_ = report;

@@ -277,7 +277,7 @@ RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file, Hist
         places.push_back({groups[static_cast<size_t>(channels[k].group)], channels[k].name});
     }
     if (changes) {
-        for (const VanishedRow& vanished : changes->vanished) places.push_back(place_of(vanished.entry.channel));
+        for (const VanishedSource& vanished : changes->vanished) places.push_back(place_of(vanished.entry.channel));
     }
 
     const std::filesystem::path& folder = options_.output_folder;
