@@ -64,30 +64,20 @@ std::optional<PictureSize> codec_private_picture_size(std::string_view codec,
 }  // namespace
 
 void MkvReader::feed(std::string_view bytes) {
-    while (!bytes.empty() && step_ != Step::done) {
-        if (passing_ > 0) {
-            const auto passed =
-                static_cast<std::size_t>(std::min<std::uint64_t>(passing_, bytes.size()));
-            passing_ -= passed;
-            position_ += passed;
-            bytes.remove_prefix(passed);
-            if (passing_ == 0 && step_ == Step::id) close_ended_elements();
-            continue;
-        }
-        const std::size_t take = std::min(wanted_ - pending_.size(), bytes.size());
-        pending_.append(bytes.substr(0, take));
-        position_ += take;
-        bytes.remove_prefix(take);
-        if (pending_.size() == wanted_) take_step();
-    }
+    steps_.feed(
+        bytes, [this] { return step_ == Step::done; },
+        [this] {
+            if (steps_.passing == 0 && step_ == Step::id) close_ended_elements();
+        },
+        [this] { take_step(); });
     // An element with no data needs no byte of it.
-    if (step_ == Step::body && wanted_ == 0 && passing_ == 0) take_step();
+    if (step_ == Step::body && steps_.wanted == 0 && steps_.passing == 0) take_step();
 }
 
 void MkvReader::finish() {
-    if (step_ == Step::body && passing_ == 0 && id_ != simple_block && id_ != block)
-        read_element(id_, pending_);
-    pending_.clear();
+    if (step_ == Step::body && steps_.passing == 0 && id_ != simple_block && id_ != block)
+        read_element(id_, steps_.pending);
+    steps_.pending.clear();
     step_ = Step::done;
 }
 
@@ -101,55 +91,55 @@ std::optional<std::chrono::microseconds> MkvReader::media_time() const {
 void MkvReader::take_step() {
     switch (step_) {
         case Step::id: {
-            const std::size_t length = ebml_length(byte_at(pending_, 0));
+            const std::size_t length = ebml_length(byte_at(steps_.pending, 0));
             if (length == 0 || length > 4) {
                 step_ = Step::done;  // no element starts so: the stream is lost
                 return;
             }
-            if (pending_.size() < length) {
-                wanted_ = length;
+            if (steps_.pending.size() < length) {
+                steps_.wanted = length;
                 return;
             }
             step_ = Step::size;
-            wanted_ = length + 1;
+            steps_.wanted = length + 1;
             return;
         }
         case Step::size: {
-            const std::size_t id_length = ebml_length(byte_at(pending_, 0));
-            const std::size_t length = ebml_length(byte_at(pending_, id_length));
+            const std::size_t id_length = ebml_length(byte_at(steps_.pending, 0));
+            const std::size_t length = ebml_length(byte_at(steps_.pending, id_length));
             if (length == 0) {
                 step_ = Step::done;
                 return;
             }
-            if (pending_.size() < id_length + length) {
-                wanted_ = id_length + length;
+            if (steps_.pending.size() < id_length + length) {
+                steps_.wanted = id_length + length;
                 return;
             }
             read_header();
             break;
         }
         case Step::body:
-            read_element(id_, pending_);
-            pending_.clear();
+            read_element(id_, steps_.pending);
+            steps_.pending.clear();
             step_ = Step::id;
-            wanted_ = 1;
-            passing_ = after_data_;
+            steps_.wanted = 1;
+            steps_.passing = after_data_;
             break;
         case Step::done:
             return;
     }
-    if (step_ == Step::id && passing_ == 0) close_ended_elements();
+    if (step_ == Step::id && steps_.passing == 0) close_ended_elements();
 }
 
 void MkvReader::read_header() {
-    element_start_ = position_ - pending_.size();
-    const EbmlNumber id_number = ebml_number(pending_, true);
-    const EbmlNumber size = ebml_number(std::string_view(pending_).substr(id_number.length), false);
-    const std::uint64_t data_start = position_;
+    element_start_ = steps_.position - steps_.pending.size();
+    const EbmlNumber id_number = ebml_number(steps_.pending, true);
+    const EbmlNumber size = ebml_number(std::string_view(steps_.pending).substr(id_number.length), false);
+    const std::uint64_t data_start = steps_.position;
     id_ = static_cast<std::uint32_t>(id_number.value);
-    pending_.clear();
+    steps_.pending.clear();
     step_ = Step::id;
-    wanted_ = 1;
+    steps_.wanted = 1;
     while (!open_.empty() && !open_.back().end && !holds(open_.back().id, id_)) {
         const OpenElement ended = open_.back();
         open_.pop_back();
@@ -172,13 +162,13 @@ void MkvReader::read_header() {
     const bool is_block = id_ == simple_block || id_ == block;
     if (is_block) open_element(id_, end);  // counted when its bytes have all come
     if (!is_block && !is_read(id_)) {
-        passing_ = size.value;
+        steps_.passing = size.value;
         return;
     }
     const std::uint64_t kept = is_block ? block_head_bytes : max_kept_element_bytes;
-    wanted_ = static_cast<std::size_t>(std::min(size.value, kept));
-    pending_.reserve(wanted_);
-    after_data_ = size.value - wanted_;
+    steps_.wanted = static_cast<std::size_t>(std::min(size.value, kept));
+    steps_.pending.reserve(steps_.wanted);
+    after_data_ = size.value - steps_.wanted;
     step_ = Step::body;
 }
 
@@ -196,7 +186,7 @@ void MkvReader::open_element(std::uint32_t id, std::optional<std::uint64_t> end)
 }
 
 void MkvReader::close_ended_elements() {
-    while (!open_.empty() && open_.back().end && *open_.back().end <= position_) {
+    while (!open_.empty() && open_.back().end && *open_.back().end <= steps_.position) {
         const OpenElement ended = open_.back();
         open_.pop_back();
         close(ended);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/byte_steps.h"
 #include "media/picture_size.h"
 
 namespace strevo {
@@ -70,10 +71,7 @@ class MkvReader {
     void end_track_entry();
 
     Step step_ = Step::id;
-    std::string pending_;
-    std::size_t wanted_ = 1;
-    std::uint64_t passing_ = 0;
-    std::uint64_t position_ = 0;
+    ByteSteps steps_{.wanted = 1};
     std::uint64_t element_start_ = 0;
     std::uint32_t id_ = 0;  // of the element whose header or data is read
     std::uint64_t after_data_ = 0;

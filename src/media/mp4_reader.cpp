@@ -52,30 +52,20 @@ std::optional<PictureSize> sample_entry_picture_size(std::string_view type,
 }  // namespace
 
 void Mp4Reader::feed(std::string_view bytes) {
-    while (!bytes.empty() && step_ != Step::done) {
-        if (passing_ > 0) {
-            const auto passed =
-                static_cast<std::size_t>(std::min<std::uint64_t>(passing_, bytes.size()));
-            passing_ -= passed;
-            position_ += passed;
-            bytes.remove_prefix(passed);
+    steps_.feed(
+        bytes, [this] { return step_ == Step::done; },
+        [this] {
             arrive();
-            if (passing_ == 0 && step_ == Step::box_header) close_ended_boxes();
-            continue;
-        }
-        const std::size_t take = std::min(wanted_ - pending_.size(), bytes.size());
-        pending_.append(bytes.substr(0, take));
-        position_ += take;
-        bytes.remove_prefix(take);
-        if (pending_.size() == wanted_) take_step();
-    }
+            if (steps_.passing == 0 && step_ == Step::box_header) close_ended_boxes();
+        },
+        [this] { take_step(); });
     // A box with an empty body needs no byte of it.
-    if (step_ == Step::box_body && wanted_ == 0 && passing_ == 0) take_step();
+    if (step_ == Step::box_body && steps_.wanted == 0 && steps_.passing == 0) take_step();
 }
 
 void Mp4Reader::finish() {
-    if (step_ == Step::box_body && passing_ == 0) read_box(body_type_, pending_);
-    pending_.clear();
+    if (step_ == Step::box_body && steps_.passing == 0) read_box(body_type_, steps_.pending);
+    steps_.pending.clear();
     step_ = Step::done;
 }
 
@@ -93,13 +83,13 @@ void Mp4Reader::take_step() {
     if (step_ == Step::box_header) {
         read_box_header();
     } else if (step_ == Step::box_body) {
-        read_box(body_type_, pending_);
-        pending_.clear();
+        read_box(body_type_, steps_.pending);
+        steps_.pending.clear();
         step_ = Step::box_header;
-        wanted_ = box_header_bytes;
-        passing_ = after_body_;
+        steps_.wanted = box_header_bytes;
+        steps_.passing = after_body_;
     }
-    if (step_ == Step::box_header && passing_ == 0 && pending_.empty()) close_ended_boxes();
+    if (step_ == Step::box_header && steps_.passing == 0 && steps_.pending.empty()) close_ended_boxes();
 }
 
 std::uint64_t Mp4Reader::parent_end() const {
@@ -107,17 +97,17 @@ std::uint64_t Mp4Reader::parent_end() const {
 }
 
 void Mp4Reader::read_box_header() {
-    if (pending_.size() == box_header_bytes) box_start_ = position_ - box_header_bytes;
-    std::uint64_t size = be32(pending_, 0);
-    if (size == 1 && pending_.size() < large_box_header_bytes) {
-        wanted_ = large_box_header_bytes;  // a 64-bit size follows the type
+    if (steps_.pending.size() == box_header_bytes) box_start_ = steps_.position - box_header_bytes;
+    std::uint64_t size = be32(steps_.pending, 0);
+    if (size == 1 && steps_.pending.size() < large_box_header_bytes) {
+        steps_.wanted = large_box_header_bytes;  // a 64-bit size follows the type
         return;
     }
-    const std::size_t header = pending_.size();
-    if (size == 1) size = be64(pending_, 8);
-    const std::string type = pending_.substr(4, 4);
-    pending_.clear();
-    wanted_ = box_header_bytes;
+    const std::size_t header = steps_.pending.size();
+    if (size == 1) size = be64(steps_.pending, 8);
+    const std::string type = steps_.pending.substr(4, 4);
+    steps_.pending.clear();
+    steps_.wanted = box_header_bytes;
     const std::uint64_t room = parent_end() - box_start_;
     if (size == 0) size = room;  // to the end of its parent, or of the stream
     if (size < header || size > room) {
@@ -127,14 +117,14 @@ void Mp4Reader::read_box_header() {
     const std::uint64_t body = size - header;
     if (is_container(type)) return open_box(type, box_start_ + size);
     if (!is_read(type)) {
-        passing_ = body;
+        steps_.passing = body;
         return;
     }
     body_type_ = type;
     const std::size_t kept = is_sample_table(type) ? max_kept_table_bytes : max_kept_box_bytes;
-    wanted_ = static_cast<std::size_t>(std::min<std::uint64_t>(body, kept));
-    pending_.reserve(wanted_);
-    after_body_ = body - wanted_;
+    steps_.wanted = static_cast<std::size_t>(std::min<std::uint64_t>(body, kept));
+    steps_.pending.reserve(steps_.wanted);
+    after_body_ = body - steps_.wanted;
     step_ = Step::box_body;
 }
 
@@ -156,7 +146,7 @@ void Mp4Reader::open_box(std::string_view type, std::uint64_t end) {
 }
 
 void Mp4Reader::close_ended_boxes() {
-    while (!open_.empty() && open_.back().end <= position_) {
+    while (!open_.empty() && open_.back().end <= steps_.position) {
         if (open_.back().type == "trak" && trak_) end_track();
         // The time is the first video track's, or the first track's, from the first moov on.
         if (open_.back().type == "moov" && !timed_ && !tracks_.empty()) {
@@ -364,7 +354,7 @@ void Mp4Reader::read_track_run(std::string_view body) {
 }
 
 void Mp4Reader::arrive() {
-    while (!to_arrive_.empty() && to_arrive_.front().end_position <= position_) {
+    while (!to_arrive_.empty() && to_arrive_.front().end_position <= steps_.position) {
         const Sample& sample = to_arrive_.front();
         earliest_ = std::min(earliest_.value_or(sample.start), sample.start);
         latest_ = std::max(latest_.value_or(sample.end), sample.end);

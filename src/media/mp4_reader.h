@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/byte_steps.h"
 #include "media/picture_size.h"
 
 namespace strevo {
@@ -92,10 +93,7 @@ class Mp4Reader {
     std::uint64_t parent_end() const;
 
     Step step_ = Step::box_header;
-    std::string pending_;           // the bytes the step reads
-    std::size_t wanted_ = 8;        // how many it reads
-    std::uint64_t passing_ = 0;     // bytes to pass over before the next step
-    std::uint64_t position_ = 0;    // bytes read or passed over
+    ByteSteps steps_{.wanted = 8};
     std::uint64_t box_start_ = 0;   // of the box whose header or body is read
     std::uint64_t after_body_ = 0;  // bytes of the box after its kept head
     std::string body_type_;
