@@ -53,6 +53,7 @@ TEST(LineupDemo, TheSampleLineupReadsBackAsGroupsChannelsAndTheirFastestSourcesF
     const RunOptions options{.search_base = site.base(),
                              .output_folder = folder,
                              .library = {run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME, {}},
+                             .probes = {.media_time = std::chrono::milliseconds(1'500)},
                              .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
     ASSERT_EQ(run_lineup(view, options, run_directory() / fs::path(u8"频道清单.txt")), RunOutcome::files_written);
 

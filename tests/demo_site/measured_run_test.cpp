@@ -64,6 +64,7 @@ TEST(MeasuredRun, EverySourceIsMeasuredOrNamedAndTheBestTwoOfAChannelAreKept) {
     const RunOptions options{.search_base = site.base(),
                              .output_folder = folder,
                              .library = {run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME, {}},
+                             .probes = {.media_time = std::chrono::milliseconds(1'500)},
                              .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
     ASSERT_EQ(run_search(view, options), RunOutcome::files_written);
 

@@ -82,7 +82,7 @@ void serve_paced(httplib::Server& server, const std::string& path, std::string b
                 return true;
             };
             bool open = send_up_to(pace.bytes_per_second > 0 || pace.hold_open ? pace.burst : bytes.size());
-            // The reader stops after its 3 s; past 5 s nobody is reading.
+            // The reader stops after its read's time; past 5 s nobody is reading.
             while (open && elapsed() < 5.0) {
                 if (!pace.hold_open && sent == bytes.size()) break;
                 std::this_thread::sleep_for(20ms);
@@ -98,7 +98,8 @@ void serve_paced(httplib::Server& server, const std::string& path, std::string b
 // A rate in bytes a second at `times` the pace the bytes play at over the programme.
 double at_pace(const std::string& bytes, double times) { return static_cast<double>(bytes.size()) / programme_seconds * times; }
 
-// Checks with the media step, run side by side on one engine, each on its own server.
+// Checks with the media step, run side by side on one engine, each on its own server. Their
+// reads last 1.5 s instead of 3: half a second past the buffer's tells these paces apart.
 class PacedChecks {
   public:
     httplib::Server& add_site() {
@@ -111,7 +112,7 @@ class PacedChecks {
         std::vector<std::unique_ptr<StreamCheck>> checks;
         std::vector<std::optional<ProbeVerdict>> verdicts(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            checks.push_back(std::make_unique<StreamCheck>(engine, read_found_source(sites_[i]->base() + paths[i]), ProbeLimits{}, true));
+            checks.push_back(std::make_unique<StreamCheck>(engine, read_found_source(sites_[i]->base() + paths[i]), limits_, true));
             checks.back()->start([&verdicts, i](const ProbeVerdict& verdict) { verdicts[i] = verdict; });
         }
         wait_until([&] { return std::ranges::all_of(verdicts, [](const auto& v) { return v.has_value(); }); });
@@ -122,6 +123,7 @@ class PacedChecks {
 
   private:
     std::vector<std::unique_ptr<test::HttpFixture>> sites_;
+    const ProbeLimits limits_{.media_time = 1'500ms};
 };
 
 TEST(MediaPace, TheMediasOwnClockReadByEachContainerSpansTheProgramme) {
@@ -150,7 +152,7 @@ TEST(MediaPace, TheMediasOwnClockReadByEachContainerSpansTheProgramme) {
     EXPECT_NEAR(std::chrono::duration<double>(*twice.media_time()).count(), 2 * programme_seconds, 0.1);
 }
 
-// Each case takes at most the read's 3 s; they run at once.
+// Each case takes at most its read's time; they run at once.
 TEST(MediaPace, MediaPlayIfTheyArriveAsFastAsTheyPlayAfterTheFirstSecond) {
     const std::string ts = whole_ts(Programme::p720);
     const std::string flv = whole_flv();
@@ -196,8 +198,9 @@ TEST(MediaPace, MediaPlayIfTheyArriveAsFastAsTheyPlayAfterTheFirstSecond) {
     EXPECT_NEAR(*verdicts[3].media->pace, 0.4, 0.15);
     EXPECT_LT(verdicts[2].media->bytes_per_second, 64 * 1024);
     EXPECT_EQ(verdicts[2].media->kind, MediaKind::adts);
-    // The burst and then silence is not fast either: the silence counts up to the read's end.
-    EXPECT_LT(verdicts[4].media->bytes_per_second, 64 * 1024);
+    // The burst and then silence is not fast either: the silence counts up to the read's end,
+    // which lies over a second past the burst.
+    EXPECT_LT(verdicts[4].media->bytes_per_second, 100 * 1024);
     // MP3's frames keep its time as well: a pace, not the rate a stream without one is held to.
     EXPECT_EQ(verdicts[6].media->kind, MediaKind::mp3);
     EXPECT_LT(verdicts[6].media->bytes_per_second, 64 * 1024);
