@@ -174,7 +174,8 @@ std::string http_response(int status, const std::string& body, const std::string
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-HttpFixture::HttpFixture(bool tls) : tls_(tls), server_(new_http_server(tls)) {}
+// Answers go out as written, not held back for the client's delayed acknowledgement.
+HttpFixture::HttpFixture(bool tls) : tls_(tls), server_(new_http_server(tls)) { server_->set_tcp_nodelay(true); }
 
 HttpFixture::~HttpFixture() {
     if (front_ != no_socket) close_socket(front_);

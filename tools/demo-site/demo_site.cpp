@@ -58,6 +58,17 @@ class RelayPlace {
     bool held_ = false;
 };
 
+// Each answer goes out as soon as it is written, as from a web server out there: held back
+// until the client acknowledges what went before (after its 40 ms delay on Linux), a page
+// would take ten times as long to arrive as to make. Set before the server binds: its
+// connections take the setting from the listening socket.
+template <typename Server, typename... Arguments>
+std::unique_ptr<httplib::Server> new_server(Arguments&&... arguments) {
+    auto server = std::make_unique<Server>(std::forward<Arguments>(arguments)...);
+    server->set_tcp_nodelay(true);
+    return server;
+}
+
 }  // namespace
 
 DemoSite::DemoSite() = default;
@@ -70,7 +81,7 @@ bool DemoSite::start(const SiteOptions& options) {
     stopping_ = false;
     const Certificate certificate = make_self_signed_certificate();
     if (!certificate.key) return false;
-    site_ = std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
+    site_ = new_server<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
 
     const bool lifelike = options.lifelike || !options.benchmark_keyword.empty();
     relay_answer_time_ = options.relay_answer_time;
@@ -122,7 +133,7 @@ bool DemoSite::start_stream_servers(int port, bool lifelike) {
 }
 
 httplib::Server* DemoSite::add_stream_server() {
-    auto& server = stream_servers_.emplace_back(std::make_unique<httplib::Server>());
+    auto& server = stream_servers_.emplace_back(new_server<httplib::Server>());
     server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
     add_stream_routes(*server);
     return server.get();
@@ -131,7 +142,7 @@ httplib::Server* DemoSite::add_stream_server() {
 // The relay's port, or 0. Its workers are as many as the other servers': a request beyond
 // its places must still be turned away at once, not wait for a worker.
 int DemoSite::start_relay() {
-    auto& server = stream_servers_.emplace_back(std::make_unique<httplib::Server>());
+    auto& server = stream_servers_.emplace_back(new_server<httplib::Server>());
     server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
     add_relay_routes(*server);
     return std::max(0, server->bind_to_any_port(relay_host));
