@@ -408,7 +408,7 @@ std::pair<int, std::string> get(const std::string& base, const std::string& path
 TEST(Relay, ServesThreeRequestsAtOnceAndTurnsAnyMoreAwayAtOnceWith503) {
     demo::DemoSite site;
     // Answers that take long, so that its places are surely taken while the others ask.
-    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 2s}));
+    ASSERT_TRUE(site.start({.port = 0, .lifelike = true, .relay_answer_time = 1s}));
     const std::string relay = site.stream_hosts().relay_base();
     const auto playlist = [](int channel) {
         return "/live/" + std::to_string(1000 + channel) + "/index.m3u8";
