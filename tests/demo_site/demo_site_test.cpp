@@ -186,36 +186,42 @@ std::string first_bytes(const std::string& address, size_t limit) {
     return body;
 }
 
+// Each address is read on a thread of its own: the slow host's answers take up to 0.9 s.
 TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
     demo::DemoSite site;
     ASSERT_TRUE(site.start({.port = 0, .lifelike = true}));
     const std::string v4 = site.stream_hosts().ipv4_base();
     const std::string slow =
         "http://127.0.0.2:" + std::to_string(site.stream_hosts().port) + "/slow";
+    std::vector<std::future<void>> reads;
 
     for (const std::string& playlist : {v4 + "/live/3/index.m3u8", slow + "/live/4/index.m3u8"}) {
-        const std::string text = first_bytes(playlist, 1 << 20);
-        EXPECT_TRUE(text.starts_with("#EXTM3U\n")) << playlist;
-        const size_t segment_end = text.find(".ts\n");
-        ASSERT_NE(segment_end, std::string::npos) << text;
-        const size_t segment_start = text.rfind('\n', segment_end) + 1;
-        const std::string segment_address =
-            playlist.substr(0, playlist.rfind('/') + 1) +
-            text.substr(segment_start, segment_end + 3 - segment_start);
-        const std::string segment = first_bytes(segment_address, 1 << 20);
-        EXPECT_GT(segment.size(), 0u) << segment_address;
-        EXPECT_EQ(segment.size() % 188, 0u) << segment_address;
-        EXPECT_EQ(segment[0], '\x47') << segment_address;
+        reads.push_back(std::async(std::launch::async, [playlist] {
+            const std::string text = first_bytes(playlist, 1 << 20);
+            EXPECT_TRUE(text.starts_with("#EXTM3U\n")) << playlist;
+            const size_t segment_end = text.find(".ts\n");
+            ASSERT_NE(segment_end, std::string::npos) << text;
+            const size_t segment_start = text.rfind('\n', segment_end) + 1;
+            const std::string segment_address =
+                playlist.substr(0, playlist.rfind('/') + 1) +
+                text.substr(segment_start, segment_end + 3 - segment_start);
+            const std::string segment = first_bytes(segment_address, 1 << 20);
+            EXPECT_GT(segment.size(), 0u) << segment_address;
+            EXPECT_EQ(segment.size() % 188, 0u) << segment_address;
+            EXPECT_EQ(segment[0], '\x47') << segment_address;
+        }));
     }
 
     for (const std::string& flv : {v4 + "/flv/5.flv", slow + "/flv/6.flv"}) {
-        const size_t path = flv.find('/', 7);
-        httplib::Client client(flv.substr(0, path));
-        client.set_read_timeout(5, 0);
-        const auto head = client.Head(flv.substr(path).c_str());
-        ASSERT_TRUE(head) << flv;
-        EXPECT_EQ(head->status, 200) << flv;
-        EXPECT_TRUE(first_bytes(flv, 4096).starts_with("FLV\x01")) << flv;
+        reads.push_back(std::async(std::launch::async, [flv] {
+            const size_t path = flv.find('/', 7);
+            httplib::Client client(flv.substr(0, path));
+            client.set_read_timeout(5, 0);
+            const auto head = client.Head(flv.substr(path).c_str());
+            ASSERT_TRUE(head) << flv;
+            EXPECT_EQ(head->status, 200) << flv;
+            EXPECT_TRUE(first_bytes(flv, 4096).starts_with("FLV\x01")) << flv;
+        }));
     }
 
     // More than one whole programme, so the stream has started over at least once.
@@ -224,6 +230,7 @@ TEST(LiveStreams, PlayTheMediaTheirAddressesPromise) {
         programme += demo::ts_segment(demo::endless_programme, s).size();
     }
     const std::string ts = first_bytes(v4 + "/ts/7", programme + 10 * 188);
+    for (auto& read : reads) read.get();
     ASSERT_GE(ts.size(), programme + 10 * 188);
     for (size_t at = 0; at + 188 <= ts.size(); at += 188) ASSERT_EQ(ts[at], '\x47') << at;
 }
