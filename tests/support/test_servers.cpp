@@ -18,6 +18,9 @@ std::string read_request(Socket connection) {
         const size_t n = receive(connection, buffer, sizeof buffer);
         if (n == 0) break;
         data.append(buffer, n);
+        // A TLS client's hello never ends in a blank line: what does not start as an HTTP
+        // request is taken as it came, not waited on for a second.
+        if (data.front() < 'A' || data.front() > 'Z') break;
         if (header_end == std::string::npos) {
             header_end = data.find("\r\n\r\n");
             if (header_end == std::string::npos) continue;
