@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "long_backlog.h"
+
 namespace strevo::test {
 namespace {
 
@@ -187,7 +189,7 @@ HttpFixture::~HttpFixture() {
 }
 
 void HttpFixture::start() {
-    const int port = server_->bind_to_any_port("127.0.0.1");
+    const int port = demo::bind_with_long_backlog(*server_, "127.0.0.1", 0);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     port_ = client_port(tls_, port, front_);
 }

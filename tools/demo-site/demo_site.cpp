@@ -1,6 +1,7 @@
 #include "demo_site.h"
 
 #include "certificate.h"
+#include "long_backlog.h"
 #include "media.h"
 #include "pacing.h"
 
@@ -98,9 +99,7 @@ bool DemoSite::start(const SiteOptions& options) {
     }
     add_site_routes();
 
-    port_ = options.port == 0 ? site_->bind_to_any_port(bind_)
-            : site_->bind_to_port(bind_, options.port) ? options.port
-                                                       : -1;
+    port_ = bind_with_long_backlog(*site_, bind_, options.port);
     if (port_ <= 0) return false;
     run(*site_);
     for (const auto& server : stream_servers_) run(*server);
@@ -109,17 +108,15 @@ bool DemoSite::start(const SiteOptions& options) {
 
 bool DemoSite::start_stream_servers(int port, bool lifelike) {
     httplib::Server* first = add_stream_server();
-    hosts_.port = port == 0 ? first->bind_to_any_port("127.0.0.1")
-                  : first->bind_to_port("127.0.0.1", port) ? port
-                                                            : -1;
+    hosts_.port = bind_with_long_backlog(*first, "127.0.0.1", port);
     if (hosts_.port <= 0) return false;
     // IPv6 streams share the port; without IPv6 on loopback they are simply dead.
-    serves_ipv6_ = add_stream_server()->bind_to_port("::1", hosts_.port);
+    serves_ipv6_ = bind_with_long_backlog(*add_stream_server(), "::1", hosts_.port) > 0;
     if (!serves_ipv6_) stream_servers_.pop_back();
     if (!lifelike) return true;
 
     for (const char* host : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-        if (!add_stream_server()->bind_to_port(host, hosts_.port)) return false;
+        if (bind_with_long_backlog(*add_stream_server(), host, hosts_.port) <= 0) return false;
     }
     const std::span<const char* const> hosts =
         std::span(lifelike_hosts).first(serves_ipv6_ ? std::size(lifelike_hosts) : 4);
@@ -145,7 +142,7 @@ int DemoSite::start_relay() {
     auto& server = stream_servers_.emplace_back(new_server<httplib::Server>());
     server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
     add_relay_routes(*server);
-    return std::max(0, server->bind_to_any_port(relay_host));
+    return std::max(0, bind_with_long_backlog(*server, relay_host, 0));
 }
 
 // httplib's stop() leaves alone a server whose loop has not begun, and that loop then never
