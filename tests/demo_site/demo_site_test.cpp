@@ -28,18 +28,18 @@ using namespace std::chrono_literals;
 // Probes the addresses as the program does when it runs ahead: all started at once, the
 // network engine running as many as its limits allow, as many to one host and port as it
 // takes. The site's threads share this process with the probes (and, under Wine, with Wine's
-// slower scheduling): a playlist gets two seconds a phase, not one, so what is tested is each
-// kind's verdict, not how late the site's own threads answer under the load. A HEAD check or
-// a plain open gets as long as a playlist's two phases: every live address answers well
-// within that, and the silent ones are judged dead whether they were waited for four
-// seconds or the program's ten.
+// slower scheduling): a playlist gets one and a half seconds a phase, not one, so what is
+// tested is each kind's verdict, not how late the site's own threads answer under the load.
+// A HEAD check or a plain open gets as long as a playlist's two phases: every live address
+// answers well within that (the slowest after 0.9 s), and the silent ones are judged dead
+// whether they were waited for three seconds or the program's ten.
 std::vector<bool> probe_many_at_once(const std::vector<std::string>& addresses) {
     TransferEngine engine;
     std::vector<std::unique_ptr<StreamProbe>> probes;
     std::vector<std::optional<bool>> verdicts(addresses.size());
-    const ProbeLimits limits{.playlist_phase = std::chrono::seconds(2),
-                             .connect = std::chrono::seconds(2),
-                             .whole = std::chrono::seconds(4)};
+    const ProbeLimits limits{.playlist_phase = std::chrono::milliseconds(1'500),
+                             .connect = std::chrono::milliseconds(1'500),
+                             .whole = std::chrono::seconds(3)};
     for (size_t i = 0; i < addresses.size(); ++i) {
         probes.push_back(std::make_unique<StreamProbe>(engine, addresses[i], limits));
         probes.back()->start([&verdicts, i](const ProbeVerdict& verdict) { verdicts[i] = verdict.alive; });
