@@ -59,9 +59,9 @@ TEST(StreamKit, EveryKindOfAddressAnswersAProbeAsThePlanSays) {
     TransferEngine engine;
     std::vector<std::unique_ptr<StreamProbe>> probes;
     std::vector<std::optional<ProbeVerdict>> verdicts(plan.streams.size());
-    // The kit's threads share this process with the probes: a playlist gets two seconds a
-    // phase, not one, so a busy machine does not turn a live playlist into a late one.
-    const ProbeLimits limits{.playlist_phase = 2s};
+    // The kit's threads share this process with the probes: a playlist gets one and a half
+    // seconds a phase, not one, so a busy machine does not turn a live playlist into a late one.
+    const ProbeLimits limits{.playlist_phase = 1'500ms};
     for (size_t i = 0; i < plan.streams.size(); ++i) {
         probes.push_back(std::make_unique<StreamProbe>(engine, kit.address(static_cast<int>(i)), limits));
         probes.back()->start([&verdicts, i](const ProbeVerdict& v) { verdicts[i] = v; });
