@@ -118,7 +118,9 @@ TEST_F(SearchRun, EndsWithTheRightBoxWhenThereIsNothingToWrite) {
         EXPECT_EQ(utf8(v.messages[0].title), c.title);
         EXPECT_THAT(utf8(v.messages[0].text), testing::StartsWith(c.text));
         EXPECT_EQ(v.messages[0].icon, c.title == std::string("出错了！") ? MessageIcon::error : MessageIcon::information);
-        if (c.outcome != RunOutcome::empty_keyword) EXPECT_EQ(v.statuses.back(), gbk("等待任务"));
+        if (c.outcome != RunOutcome::empty_keyword) {
+            EXPECT_EQ(v.statuses.back(), gbk("等待任务"));
+        }
     }
     EXPECT_EQ(site.page_requests(), 1);  // the pages text without digits: the first page only
     EXPECT_FALSE(std::filesystem::exists(output("TXT直播源_CCTV_已检测.txt")));
