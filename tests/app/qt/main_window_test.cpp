@@ -470,12 +470,13 @@ class PacedStreams {
 // but for the times each run measured.
 TEST(MainWindow, AMeasuredClickWritesWhatTheUnattendedProgramWrites) {
     PacedStreams streams;
-    // The slowest still reads its half megabyte in under two seconds: no read runs to its end.
+    // Three times apart, and the slowest still reads its half megabyte in under two seconds:
+    // no read runs to its end.
     test::SearchSite site({{"卫视甲", streams.at(0, 1)},
-                           {"卫视甲", streams.at(1200, 2)},
-                           {"卫视乙", streams.at(2400, 3)},
+                           {"卫视甲", streams.at(900, 2)},
+                           {"卫视乙", streams.at(2700, 3)},
                            {"卫视甲", streams.at(300, 4)},
-                           {"卫视乙", streams.at(600, 5)},
+                           {"卫视乙", streams.at(300, 5)},
                            {"卫视乙", streams.gone(6)},
                            {"卫视甲", streams.at(0, 1)}});
     const fs::path root = test_folder("measured");
@@ -497,8 +498,8 @@ TEST(MainWindow, AMeasuredClickWritesWhatTheUnattendedProgramWrites) {
     const test::ChildResult cli = cli_run.get();
     ASSERT_EQ(cli.exit_code, 0) << cli.err;
     EXPECT_EQ(test::read_file(root / "window" / fs::path("TXT直播源_卫视_已检测.txt")),
-              "卫视甲," + streams.at(0, 1) + "\r\n卫视乙," + streams.at(2400, 3) + "\r\n卫视甲," + streams.at(1200, 2) +
-                  "\r\n卫视乙," + streams.at(600, 5) + "\r\n");
+              "卫视甲," + streams.at(0, 1) + "\r\n卫视乙," + streams.at(2700, 3) + "\r\n卫视甲," + streams.at(900, 2) +
+                  "\r\n卫视乙," + streams.at(300, 5) + "\r\n");
     // 用时, 速度, 播放倍速 and 首包用时 in the report; 速度 and 播放倍速 in the workbook.
     expect_same_files(root / "window", root / "cli", "卫视", "已检测", {8, 10, 11, 12}, {5, 6});
     fs::remove_all(root);
