@@ -78,10 +78,12 @@ TEST_F(Unattended, WritesTheFilesAndTellsEachStatusOnStandardError) {
     EXPECT_THAT(result.err,
                 testing::EndsWith(test::terminal_bytes("已完成，整理好的Excel、TXT及M3U文件已保存在运行目录下。") + newline));
     EXPECT_EQ(result.out, "");
-    // The program's own files are gone once it has ended, as the window's are.
-    const fs::path script = folder / std::string(cleanup_script_name());
-    for (int i = 0; i < 100 && fs::exists(script); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    // The program's own files are gone once it has ended, as the window's are: its clean-up
+    // script removes them a moment later (on Windows, a file the ending program still holds
+    // goes when its last handle closes, after the script has deleted it).
+    const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    for (int i = 0; i < 100 && entries() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(entries(), 2);  // the program and the folder of its files
 }
 
 // The run history: a second run reports what changed; one that cannot record itself says so
