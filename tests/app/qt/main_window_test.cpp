@@ -246,6 +246,19 @@ RunOptions options_for(const test::SearchSite& site, const fs::path& folder) {
             .timings = {.page_count_pause = std::chrono::milliseconds(0)}};
 }
 
+// The window shown on the Qt event loop, its click running a search with `options` as the
+// program's start joins them.
+struct SearchingWindow {
+    explicit SearchingWindow(RunOptions run_options) : options(std::move(run_options)) {
+        window.controller().set_run([this] { run_search(window.view(), options); });
+        window.show();
+    }
+    QtEventLoop loop;
+    InstalledEventLoop installed{loop};
+    RunOptions options;
+    MainWindow window;
+};
+
 // Saving the files is the last step of a run: the bar stays short of its end while the
 // entries settle and the files are written, and is full once the run is over. A run that
 // finds nothing leaves it empty.
@@ -303,7 +316,7 @@ void expect_same_files(const fs::path& window, const fs::path& cli, const std::s
                        const std::string& checked, const std::set<size_t>& report_apart,
                        const std::set<size_t>& workbook_apart) {
     const std::string named = keyword + "_" + checked;
-    for (const std::string file : {"M3U直播源_" + named + ".m3u", "TXT直播源_" + named + ".txt"}) {
+    for (const std::string& file : {"M3U直播源_" + named + ".m3u", "TXT直播源_" + named + ".txt"}) {
         EXPECT_EQ(test::read_file(window / file), test::read_file(cli / file)) << file;
     }
     const auto report = [&](const fs::path& folder) {
@@ -360,13 +373,8 @@ TEST(MainWindow, AClickWritesWhatTheUnattendedProgramWrites) {
     for (const test::SiteResult& odd : test::records_page_results()) results.push_back(odd);
     test::SearchSite site(results);
     const fs::path root = test_folder("window");
-    QtEventLoop loop;
-    InstalledEventLoop installed(loop);
-
-    MainWindow window;
-    const RunOptions options = options_for(site, root / "window");
-    window.controller().set_run([&] { run_search(window.view(), options); });
-    window.show();
+    SearchingWindow searching(options_for(site, root / "window"));
+    MainWindow& window = searching.window;
     window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
     window.编辑框_欲取页数->setText("2");
     window.单选框_不检测->click();
@@ -395,13 +403,8 @@ TEST(MainWindow, ALineupClickWritesWhatTheUnattendedProgramWrites) {
     const fs::path root = test_folder("lineup");
     const fs::path lineup = root / test::utf8_path("频道清单.txt");
     std::ofstream(lineup, std::ios::binary) << "央视,#genre#\nCCTV1|CCTV-1\nCCTV5+\n卫视,#genre#\n湖南卫视\n无此台\n";
-    QtEventLoop loop;
-    InstalledEventLoop installed(loop);
-
-    MainWindow window;
-    const RunOptions options = options_for(site, root / "window");
-    window.controller().set_run([&] { run_search(window.view(), options); });
-    window.show();
+    SearchingWindow searching(options_for(site, root / "window"));
+    MainWindow& window = searching.window;
     window.controller().choose_lineup(lineup);
     EXPECT_FALSE(window.编辑框_关键词->isEnabled());
     EXPECT_EQ(window.标签_频道清单->text(), QString::fromUtf8("频道清单.txt"));
@@ -480,13 +483,8 @@ TEST(MainWindow, AMeasuredClickWritesWhatTheUnattendedProgramWrites) {
                            {"卫视乙", streams.gone(6)},
                            {"卫视甲", streams.at(0, 1)}});
     const fs::path root = test_folder("measured");
-    QtEventLoop loop;
-    InstalledEventLoop installed(loop);
-
-    MainWindow window;
-    const RunOptions options = options_for(site, root / "window");
-    window.controller().set_run([&] { run_search(window.view(), options); });
-    window.show();
+    SearchingWindow searching(options_for(site, root / "window"));
+    MainWindow& window = searching.window;
     window.编辑框_关键词->setText(QString::fromUtf8("卫视"));
     window.复选框_实测播放->click();
     window.数值框_每台最多->setValue(2);
