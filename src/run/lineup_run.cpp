@@ -73,6 +73,7 @@ class LineupRun {
 
   private:
     std::optional<RunOutcome> search(int channel, const std::string& term);
+    LineupPlace place(size_t channel) const;
     LineupPlace place_of(const std::string& name) const;
     void add_page(std::string_view body, int page);
 
@@ -219,12 +220,16 @@ void LineupRun::keep_best_per_channel(const Steadiness& steadiness) {
     }
 }
 
-// The group and lineup channel of a source named so; none when it is no channel of the lineup.
+// The group and name of a lineup channel, as the report shows them.
+LineupPlace LineupRun::place(size_t channel) const {
+    const LineupChannel& c = lineup_.channels()[channel];
+    return {lineup_.groups()[static_cast<size_t>(c.group)], c.name};
+}
+
+// The place of a source named so; none when it is no channel of the lineup.
 LineupPlace LineupRun::place_of(const std::string& name) const {
     const std::optional<int> channel = lineup_.channel_of(name);
-    if (!channel) return {};
-    const LineupChannel& c = lineup_.channels()[static_cast<size_t>(*channel)];
-    return {lineup_.groups()[static_cast<size_t>(c.group)], c.name};
+    return channel ? place(static_cast<size_t>(*channel)) : LineupPlace{};
 }
 
 std::string file_stem_text(const std::filesystem::path& file) {
@@ -252,21 +257,14 @@ RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file, Hist
     std::vector<LineupPlace> places;
     for (const EntryReport& row : report_) {
         const std::optional<int> channel = found_.channels[static_cast<size_t>(row.number - 1)];
-        if (!channel) {
-            places.emplace_back();
-            continue;
-        }
-        const LineupChannel& c = channels[static_cast<size_t>(*channel)];
-        places.push_back({groups[static_cast<size_t>(c.group)], c.name});
+        places.push_back(channel ? place(static_cast<size_t>(*channel)) : LineupPlace{});
     }
     const std::optional<ReportHistory> changes = history.report(report_);
     std::vector<EntryReport> rows = report_;  // with a row for each channel without a source
     std::vector<std::string> unserved;
-    for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t g = 0; rule && g < groups.size(); ++g) {
         for (size_t k = 0; k < channels.size(); ++k) {
             if (static_cast<size_t>(channels[k].group) != g) continue;
-            if (by_channel_[k].empty()) continue;
-            if (!rule) continue;
             for (const KeptSource& source : ordered_sources(by_channel_[k], *rule)) output.add_lineup_source(groups[g], source);
         }
     }
@@ -274,7 +272,7 @@ RunOutcome LineupRun::write_files(const std::filesystem::path& lineup_file, Hist
         if (!by_channel_[k].empty()) continue;
         unserved.push_back(channels[k].name);
         rows.push_back({.outcome = EntryOutcome::no_source});
-        places.push_back({groups[static_cast<size_t>(channels[k].group)], channels[k].name});
+        places.push_back(place(k));
     }
     if (changes) {
         for (const VanishedSource& vanished : changes->vanished) places.push_back(place_of(vanished.entry.channel));
