@@ -1,6 +1,7 @@
 #include "output/run_report.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "output/measure_texts.h"
@@ -171,55 +172,55 @@ std::string_view report_outcome_text(EntryOutcome outcome) { return outcome_text
 
 std::string report_reason(const EntryReport& row) { return reason_of(row); }
 
-std::string report_file_text(const std::vector<EntryReport>& rows, bool measured, const ReportHistory* history) {
-    std::string file(byte_order_mark);
-    std::vector<std::string> header_row = header_fields(measured);
-    if (history) header_row.insert(header_row.end(), history_headers.begin(), history_headers.end());
-    add_row(file, header_row);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<std::string> fields = row_fields(rows[i], measured);
-        if (history && i < history->rows.size()) {
-            fields.emplace_back(change_text(history->rows[i].change));
-            fields.push_back(recent_text(history->rows[i].recent));
-        }
-        add_row(file, fields);
-    }
-    if (history) {
-        for (const VanishedSource& vanished : history->vanished) add_row(file, vanished_fields(vanished, header_row.size()));
-    }
-    return file;
-}
+namespace {
 
-std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
-                                    bool measured, const ReportHistory* history) {
+// The report: each row's own fields after `leading(i)` (the lineup's group and channel; none
+// in a keyword run), then, with a history, 变化 and 近10次; then a 消失 row for each source
+// the site no longer lists, its leading fields those of row rows.size() + j.
+template <class Leading>
+std::string report_text(std::span<const std::string_view> leading_headers, Leading leading,
+                        const std::vector<EntryReport>& rows, bool measured, const ReportHistory* history) {
     std::string file(byte_order_mark);
-    std::vector<std::string> header_row(lineup_headers.begin(), lineup_headers.end());
+    std::vector<std::string> header_row(leading_headers.begin(), leading_headers.end());
     for (std::string& field : header_fields(measured)) header_row.push_back(std::move(field));
     if (history) header_row.insert(header_row.end(), history_headers.begin(), history_headers.end());
     add_row(file, header_row);
-    const auto place_fields = [&](size_t i) {
-        const LineupPlace place = i < places.size() ? places[i] : LineupPlace{};
-        return std::vector<std::string>{text_to_utf8(place.group), text_to_utf8(place.channel)};
+    const auto after_leading = [&](size_t i, std::vector<std::string> own) {
+        std::vector<std::string> fields = leading(i);
+        for (std::string& field : own) fields.push_back(std::move(field));
+        return fields;
     };
     for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<std::string> fields = place_fields(i);
-        for (std::string& field : row_fields(rows[i], measured)) fields.push_back(std::move(field));
+        std::vector<std::string> fields = after_leading(i, row_fields(rows[i], measured));
         if (history) {
-            const bool has_cells = i < history->rows.size();
+            const bool has_cells = i < history->rows.size();  // a lineup's 无源 rows have none
             fields.emplace_back(has_cells ? change_text(history->rows[i].change) : "");
             fields.push_back(has_cells ? recent_text(history->rows[i].recent) : "");
         }
         add_row(file, fields);
     }
     if (history) {
+        const size_t own_columns = header_row.size() - leading_headers.size();
         for (size_t j = 0; j < history->vanished.size(); ++j) {
-            std::vector<std::string> fields = place_fields(rows.size() + j);
-            for (std::string& field : vanished_fields(history->vanished[j], header_row.size() - lineup_headers.size()))
-                fields.push_back(std::move(field));
-            add_row(file, fields);
+            add_row(file, after_leading(rows.size() + j, vanished_fields(history->vanished[j], own_columns)));
         }
     }
     return file;
+}
+
+}  // namespace
+
+std::string report_file_text(const std::vector<EntryReport>& rows, bool measured, const ReportHistory* history) {
+    return report_text({}, [](size_t) { return std::vector<std::string>(); }, rows, measured, history);
+}
+
+std::string lineup_report_file_text(const std::vector<EntryReport>& rows, const std::vector<LineupPlace>& places,
+                                    bool measured, const ReportHistory* history) {
+    const auto place_fields = [&](size_t i) {
+        const LineupPlace place = i < places.size() ? places[i] : LineupPlace{};
+        return std::vector<std::string>{text_to_utf8(place.group), text_to_utf8(place.channel)};
+    };
+    return report_text(lineup_headers, place_fields, rows, measured, history);
 }
 
 }  // namespace strevo
