@@ -52,7 +52,9 @@ TEST_P(HistoryFault, WritesTheFilesAndNamesTheFileAndTheCause) {
     const FaultCase& fault = GetParam();
     const std::vector<std::pair<std::string, int>> listing = {{"CCTV1", 1}, {"CCTV2", 2}};
     busy_timeout = std::chrono::milliseconds(200);
-    if (fault.earlier_run) ASSERT_EQ(run(listing), RunOutcome::files_written);
+    if (fault.earlier_run) {
+        ASSERT_EQ(run(listing), RunOutcome::files_written);
+    }
     fault.make(history_file());
     const bool is_file = std::filesystem::is_regular_file(history_file());
     const std::string before = is_file ? test::read_file(history_file()) : "";
@@ -67,7 +69,9 @@ TEST_P(HistoryFault, WritesTheFilesAndNamesTheFileAndTheCause) {
               user_text(UserText::done) +
                   user_text(UserText::history_not_recorded, {{"file", text_from_path(history_file())}, {"cause", cause}}));
     EXPECT_EQ(test::report_lines(report()).front().ends_with("近10次"), fault.columns);
-    if (is_file) EXPECT_EQ(test::read_file(history_file()), before) << "the file was changed";
+    if (is_file) {
+        EXPECT_EQ(test::read_file(history_file()), before) << "the file was changed";
+    }
     held_lock.reset();
 }
 

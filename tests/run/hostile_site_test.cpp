@@ -160,8 +160,9 @@ TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
         test::RawServer site(c.answer);
         test::FakeView v;
         RunOptions run_options = options("http://127.0.0.1:" + std::to_string(site.port()));
-        // A site that never answers is waited for a moment, not the minute of the program.
-        if (c.silent) run_options.timings.pages.deadline = std::chrono::milliseconds(300);
+        // A site that never answers is waited for a moment, not the minute of the program; the
+        // others answer at once, and a run that went on waiting on one fails here in seconds.
+        run_options.timings.pages.deadline = c.silent ? std::chrono::milliseconds(300) : std::chrono::seconds(20);
         EXPECT_EQ(run_search(v, run_options), RunOutcome::site_unreachable);
         ASSERT_EQ(v.messages.size(), 1u);
         EXPECT_EQ(v.messages[0].title, gbk("出错了！"));

@@ -28,8 +28,10 @@ bool readable_within(Socket socket, int milliseconds);
 int readable_of_two(Socket a, Socket b, int milliseconds);
 // Bytes read, 0 at the end of the stream or on an error.
 std::size_t receive(Socket socket, char* buffer, std::size_t size);
-// False once the peer is gone.
+// False once the peer is gone, or has taken nothing for ten seconds: a client that neither
+// reads nor closes never holds a test server's thread, nor the test that waits for it.
 bool send_all(Socket socket, const std::string& bytes);
+constexpr int send_stall_milliseconds = 10'000;
 
 // An HTTP server for HttpFixture: over TLS with a self-signed certificate when `tls` asks
 // for it and this system's test servers can do TLS themselves, plain otherwise.

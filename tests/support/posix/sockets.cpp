@@ -1,6 +1,7 @@
 #include "support/sockets.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -66,7 +67,11 @@ std::size_t receive(Socket socket, char* buffer, std::size_t size) {
 bool send_all(Socket socket, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(static_cast<int>(socket), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        pollfd p{static_cast<int>(socket), POLLOUT, 0};
+        if (poll(&p, 1, send_stall_milliseconds) <= 0) return false;
+        const ssize_t n = send(static_cast<int>(socket), bytes.data() + sent, bytes.size() - sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }

@@ -76,14 +76,30 @@ std::size_t receive(Socket socket, char* buffer, std::size_t size) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+// Sends without blocking, so that each wait is the poll's, bounded; the socket blocks again
+// after, for the callers that read from it.
 bool send_all(Socket socket, const std::string& bytes) {
+    u_long non_blocking = 1;
+    ioctlsocket(handle(socket), FIONBIO, &non_blocking);
     size_t sent = 0;
+    bool peer_took_all = true;
     while (sent < bytes.size()) {
+        WSAPOLLFD p{handle(socket), POLLWRNORM, 0};
+        if (WSAPoll(&p, 1, send_stall_milliseconds) <= 0) {
+            peer_took_all = false;
+            break;
+        }
         const int n = send(handle(socket), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (n <= 0) return false;
+        if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (n <= 0) {
+            peer_took_all = false;
+            break;
+        }
         sent += static_cast<size_t>(n);
     }
-    return true;
+    non_blocking = 0;
+    ioctlsocket(handle(socket), FIONBIO, &non_blocking);
+    return peer_took_all;
 }
 
 // The Windows build has no TLS library to serve with (curl's Schannel is for clients), so
