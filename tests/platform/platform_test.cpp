@@ -110,11 +110,12 @@ TEST(RunDirectory, IsTheFolderOfTheProgram) {
     EXPECT_TRUE(holds_this_program);
 }
 
+// The image the program carries, written as the program writes it: without its debugging
+// information it still loads and exports what the program looks up.
 TEST_F(PlatformTest, LibraryLoadsByAbsolutePathAndFindsItsExports) {
     const fs::path folder = root / u8"库 文件夹";
     fs::create_directories(folder);
-    const fs::path built = run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
-    fs::copy_file(built, folder / library_file_name());
+    std::ofstream(folder / library_file_name(), std::ios::binary) << embedded_library_image();
 
     const LoadedLibrary library(folder / library_file_name());
     ASSERT_TRUE(library.loaded());
@@ -126,9 +127,8 @@ TEST_F(PlatformTest, LibraryLoadsByAbsolutePathAndFindsItsExports) {
     EXPECT_EQ(missing.symbol("xlCreateXMLBookCW"), nullptr);
 }
 
-TEST(LibraryImage, IsTheBuiltLibraryByteForByte) {
-    const fs::path built = run_directory() / XL_BUILT_RELATIVE_FOLDER / XL_BUILT_NAME;
-    EXPECT_EQ(std::string(embedded_library_image()), read_file(built));
+TEST(LibraryImage, IsTheBuiltImageByteForByte) {
+    EXPECT_EQ(std::string(embedded_library_image()), read_file(run_directory() / XL_IMAGE_RELATIVE_PATH));
 }
 
 bool gone_soon(const fs::path& file) {

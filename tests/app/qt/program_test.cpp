@@ -67,7 +67,7 @@ TEST(Program, PlacesItsFilesAndRemovesThemWhenClosed) {
     for (int i = 0; i < 200 && !(fs::exists(folder / "del.sh") && fs::exists(folder / "libxl.so")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(test::read_file(folder / "libxl.so"), test::read_file(LIBXL_BUILT));
+    EXPECT_EQ(test::read_file(folder / "libxl.so"), test::read_file(XL_IMAGE));
 
     kill(child, SIGTERM);  // ends the program as closing its window does
     int status = 0;
