@@ -57,6 +57,16 @@ milliseconds waiting_threshold(const Job& job) {
 // The program is single-threaded; the count only ever grows.
 std::uint64_t received_by_process = 0;
 
+// Whether the answer says, before its body, that the body is longer than the limit. A body
+// wanted whole (a page) that is sure to pass the limit fails at its first bytes, not after
+// the limit's worth of them; one a transfer reads only the start of may be any length.
+bool states_a_body_past_the_limit(const Job& job) {
+    if (job.transfer.body_complete) return false;
+    curl_off_t length = -1;
+    curl_easy_getinfo(job.transfer.handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > static_cast<curl_off_t>(body_limit);
+}
+
 // The bytes arrive inside a pass, whose time is the engine's now.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     Job& job = *static_cast<Job*>(user);
@@ -74,7 +84,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         }
         return bytes;
     }
-    if (result.body.size() + bytes > body_limit) {
+    if (result.body.size() + bytes > body_limit || (result.body.empty() && states_a_body_past_the_limit(job))) {
         job.ending = EngineEnd::body_limit;
         return CURL_WRITEFUNC_ERROR;
     }

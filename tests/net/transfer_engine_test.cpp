@@ -16,6 +16,7 @@
 #include "net/transfer_failure.h"
 #include "net/url_check_head.h"
 #include "net/web_request.h"
+#include "net/web_request_object.h"
 #include "support/files.h"
 #include "support/manual_clock.h"
 #include "support/test_servers.h"
@@ -354,18 +355,30 @@ TEST(TransferEngine, StatusLinesOnlyStartAHeaderBlock) {
 }
 
 // What a hostile server can make the program hold is bounded: a body or a header block past
-// its limit fails the request.
+// its limit fails the request, a body as soon as its stated length says it will pass it.
 TEST(TransferEngine, BodiesAndHeadersPastTheirLimitsFailTheRequest) {
-    const std::string huge(body_limit + 1, 'x');
-    RawServer big_body([&](const std::string&) { return http_response(200, huge); });
+    // The length says one byte too many; the bytes are never sent, and need not be.
+    const std::string stated_past_the_limit =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_limit + 1) + "\r\n\r\n" + std::string(1000, 'x');
+    RawServer big_body([&](const std::string&) { return stated_past_the_limit; });
+    RawServer big_body_of_no_stated_length([](const std::string&) {
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(body_limit + 1, 'x');
+    });
     std::string many_headers;
     for (int i = 0; i < 10'000; ++i) many_headers += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n";
     RawServer big_headers([&](const std::string&) { return http_response(200, "ok", many_headers); });
 
-    const TransferResult body = web_request_result({.url = big_body.url("/")});
-    EXPECT_EQ(classify(body), TransferFailure::too_large);
-    EXPECT_TRUE(body.body.empty());
+    const TransferResult stated = web_request_result({.url = big_body.url("/")});
+    EXPECT_EQ(classify(stated), TransferFailure::too_large);
+    EXPECT_TRUE(stated.body.empty());
+    const TransferResult read_up_to_the_limit = web_request_result({.url = big_body_of_no_stated_length.url("/")});
+    EXPECT_EQ(classify(read_up_to_the_limit), TransferFailure::too_large);
+    EXPECT_TRUE(read_up_to_the_limit.body.empty());
     EXPECT_EQ(web_request({.url = big_body.url("/")}), "");
+    // A request that reads only the start of its answer (a playlist's first line) takes it
+    // whatever length is stated.
+    const auto first_hundred = [](std::string_view body) { return body.size() >= 100; };
+    EXPECT_THAT(web_request_object({.url = big_body.url("/"), .body_complete = first_hundred}), testing::StartsWith("xxx"));
     EXPECT_EQ(classify(web_request_result({.url = big_headers.url("/")})), TransferFailure::headers_too_large);
 }
 
