@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "growing_pool.h"
 #include "run/run_fixture.h"
 #include "run/run_search.h"
 #include "support/fake_view.h"
@@ -30,7 +31,7 @@ class ScriptedSite {
     explicit ScriptedSite(Script script) : script_(std::move(script)) {
         for (int i = 1; i <= 45; ++i) results_.push_back({"C" + std::to_string(i), "http://127.0.0.1:9/" + std::to_string(i)});
         auto& s = server_.server();
-        s.new_task_queue = [] { return new httplib::ThreadPool(4); };
+        s.new_task_queue = [] { return new demo::GrowingPool(4); };
         s.Get("/iptvsearch/", [this](const httplib::Request& request, httplib::Response& response) {
             const int page = std::atoi(request.get_param_value("page").c_str());
             if (page == 2) ++page_2_requests_;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "growing_pool.h"
+
 namespace strevo::test {
 namespace {
 
@@ -42,7 +44,7 @@ void SearchSite::serve() {
 
 StreamServer::StreamServer() {
     auto& s = server_.server();
-    s.new_task_queue = [] { return new httplib::ThreadPool(workers); };
+    s.new_task_queue = [] { return new demo::GrowingPool(workers); };
     s.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         count(request.path);
         return httplib::Server::HandlerResponse::Unhandled;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "growing_pool.h"
 #include "long_backlog.h"
 
 namespace strevo::test {
@@ -54,13 +55,26 @@ void relay(Socket a, Socket b) {
 }
 
 // Hands every connection to `handle` on a thread of its own until `stopping`; the accept
-// waits briefly, so that the server notices when it is to stop.
+// waits briefly, so that the server notices when it is to stop, and a connection that comes
+// once it is (the one that wakes it) is closed unanswered.
 void serve_each_connection(Socket listener, const std::atomic<bool>& stopping, std::vector<std::thread>& threads,
                            const std::function<void(Socket)>& handle) {
     while (!stopping) {
         const Socket connection = accept_within(listener, 50);
-        if (connection != no_socket) threads.emplace_back(handle, connection);
+        if (connection == no_socket) continue;
+        if (stopping) {
+            close_socket(connection);
+            return;
+        }
+        threads.emplace_back(handle, connection);
     }
+}
+
+// Ends the accept loop's wait at once, instead of at its next look: a test that stops twenty
+// servers would otherwise wait half a second for them.
+void wake(int port) {
+    const Socket waker = connect_to("127.0.0.1", port);
+    if (waker != no_socket) close_socket(waker);
 }
 
 }  // namespace
@@ -72,6 +86,7 @@ RawServer::RawServer(Responder responder) : responder_(std::move(responder)) {
 
 RawServer::~RawServer() {
     stopping_ = true;
+    wake(port_);
     thread_.join();
     for (auto& connection : connections_) connection.join();
     release_held();
@@ -134,6 +149,7 @@ TunnelProxy::TunnelProxy() {
 
 TunnelProxy::~TunnelProxy() {
     stopping_ = true;
+    wake(port_);
     thread_.join();
     for (auto& connection : connections_) connection.join();
     close_socket(listener_);
@@ -179,8 +195,12 @@ std::string http_response(int status, const std::string& body, const std::string
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// Answers go out as written, not held back for the client's delayed acknowledgement.
-HttpFixture::HttpFixture(bool tls) : tls_(tls), server_(new_http_server(tls)) { server_->set_tcp_nodelay(true); }
+// Answers go out as written, not held back for the client's delayed acknowledgement; the
+// workers, as many as httplib gives a server, start as they are needed.
+HttpFixture::HttpFixture(bool tls) : tls_(tls), server_(new_http_server(tls)) {
+    server_->set_tcp_nodelay(true);
+    server_->new_task_queue = [] { return new demo::GrowingPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
+}
 
 HttpFixture::~HttpFixture() {
     if (front_ != no_socket) close_socket(front_);

@@ -1,6 +1,7 @@
 #include "demo_site.h"
 
 #include "certificate.h"
+#include "growing_pool.h"
 #include "long_backlog.h"
 #include "media.h"
 #include "pacing.h"
@@ -62,11 +63,13 @@ class RelayPlace {
 // Each answer goes out as soon as it is written, as from a web server out there: held back
 // until the client acknowledges what went before (after its 40 ms delay on Linux), a page
 // took four times as long to arrive (58 ms instead of 14). Set before the server binds: its
-// connections take the setting from the listening socket.
+// connections take the setting from the listening socket. Its workers, as many as httplib
+// gives a server, start as they are needed.
 template <typename Server, typename... Arguments>
 std::unique_ptr<httplib::Server> new_server(Arguments&&... arguments) {
     auto server = std::make_unique<Server>(std::forward<Arguments>(arguments)...);
     server->set_tcp_nodelay(true);
+    server->new_task_queue = [] { return new GrowingPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
     return server;
 }
 
@@ -131,7 +134,7 @@ bool DemoSite::start_stream_servers(int port, bool lifelike) {
 
 httplib::Server* DemoSite::add_stream_server() {
     auto& server = stream_servers_.emplace_back(new_server<httplib::Server>());
-    server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
+    server->new_task_queue = [] { return new GrowingPool(stream_workers); };
     add_stream_routes(*server);
     return server.get();
 }
@@ -140,7 +143,7 @@ httplib::Server* DemoSite::add_stream_server() {
 // its places must still be turned away at once, not wait for a worker.
 int DemoSite::start_relay() {
     auto& server = stream_servers_.emplace_back(new_server<httplib::Server>());
-    server->new_task_queue = [] { return new httplib::ThreadPool(stream_workers); };
+    server->new_task_queue = [] { return new GrowingPool(stream_workers); };
     add_relay_routes(*server);
     return std::max(0, bind_with_long_backlog(*server, relay_host, 0));
 }

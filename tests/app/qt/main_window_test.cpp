@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "app/message_boxes.h"
+#include "growing_pool.h"
 #include "app/qt/qt_event_loop.h"
 #include "app/window_layout.h"
 #include "platform/file_path.h"
@@ -439,7 +440,7 @@ class PacedStreams {
         server.set_keep_alive_max_count(1);
         // Threads enough for the window's run and the unattended program's at once: a request
         // that waited for a thread would start its pace late.
-        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+        server.new_task_queue = [] { return new demo::GrowingPool(32); };
         server.Get(R"(/paced/(\d+)/\d+)", [this](const httplib::Request& request, httplib::Response& response) {
             const long bytes_a_second = std::stol(request.matches[1]) * 1024;
             auto started = std::make_shared<std::optional<Clock::time_point>>();
