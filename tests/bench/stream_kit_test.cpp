@@ -115,7 +115,7 @@ TEST(StreamKit, OnlyTheNeverAcceptingHostLeavesTheHandshakeUnanswered) {
 // turned away at once.
 TEST(StreamKit, ARelayServesThreeAtOnceAndTurnsTheFourthAway) {
     KitPlan plan;
-    plan.hosts.push_back({"127.1.251.1", HostKind::relay, 1s});
+    plan.hosts.push_back({"127.1.251.1", HostKind::relay, 400ms});
     for (int i = 1; i <= 4; ++i)
         plan.streams.push_back(
             {0, "/live/" + std::to_string(i) + "/index.m3u8", StreamKind::playlist});

@@ -85,7 +85,7 @@ class HostileSite : public test::RunFixture {
 // The deadlines are parameters, so that no test waits the real minute or half minute.
 TEST_F(HostileSite, ATricklingFirstPageEndsAtItsDeadlineOrItsLeastRateWithTheBox) {
     const PageTimeouts cases[] = {
-        {.deadline = milliseconds(800)},
+        {.deadline = milliseconds(400)},
         {.minimum_rate = {.bytes_per_second = 1024, .over = std::chrono::seconds(1)}},
     };
     for (const PageTimeouts& timeouts : cases) {

@@ -100,7 +100,8 @@ TEST(MediaStepVerdict, ATrickleIsTooSlowAndACutAnswerIsIncomplete) {
         return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 10000000000\r\n\r\n" +
                                           std::string(94 * 1024, 'G'));
     });
-    const ProbeLimits limits{.media_time = std::chrono::milliseconds(1'000)};
+    // Half a second holds two of the trickle's bytes, far too few to tell what they are.
+    const ProbeLimits limits{.media_time = std::chrono::milliseconds(500)};
     const struct {
         std::string address;
         ProbeFailure failure;

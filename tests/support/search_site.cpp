@@ -66,7 +66,7 @@ StreamServer::StreamServer() {
             res.status = 503;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         playlist(res);
         --relay_clients_;
     });
