@@ -82,24 +82,17 @@ bool send_all(Socket socket, const std::string& bytes) {
     u_long non_blocking = 1;
     ioctlsocket(handle(socket), FIONBIO, &non_blocking);
     size_t sent = 0;
-    bool peer_took_all = true;
     while (sent < bytes.size()) {
         WSAPOLLFD p{handle(socket), POLLWRNORM, 0};
-        if (WSAPoll(&p, 1, send_stall_milliseconds) <= 0) {
-            peer_took_all = false;
-            break;
-        }
+        if (WSAPoll(&p, 1, send_stall_milliseconds) <= 0) break;
         const int n = send(handle(socket), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        if (n <= 0) {
-            peer_took_all = false;
-            break;
-        }
+        if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
     non_blocking = 0;
     ioctlsocket(handle(socket), FIONBIO, &non_blocking);
-    return peer_took_all;
+    return sent == bytes.size();
 }
 
 // The Windows build has no TLS library to serve with (curl's Schannel is for clients), so
