@@ -46,7 +46,7 @@ TEST(RunFolder, WithoutWritePermissionIsToldAndEndsTheProgram) {
 // A run history the program may read but not write (another user's): the run's files are
 // written as ever, the report without the history's columns, and standard error names the
 // file and the cause; the file stays as it was.
-TEST(RunHistory, ThatCannotBeWrittenIsToldAndTheRunEndsAsAlways) {
+TEST(HistoryFile, ThatCannotBeWrittenIsToldAndTheRunEndsAsAlways) {
     const fs::path folder = fs::temp_directory_path() / ("strevo_history_read_only_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -140,7 +140,7 @@ TEST(OutputFolder, ADiskThatFillsUpDuringTheSaveKeepsTheEarlierSetWhole) {
 // history and 磁盘已满, and the history is as it was before the run. The later run lists 900
 // results, all one address, so its files are small beside what its record adds to the
 // history; the filler leaves room for the files and SQLite's shared memory, not the record.
-TEST(RunHistory, OnAFullDiskIsToldAndTheFilesAreWrittenAsAlways) {
+TEST(HistoryFile, OnAFullDiskIsToldAndTheFilesAreWrittenAsAlways) {
     if (::system("unshare -Urm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and mount namespaces here";
     test::StreamServer streams;
     test::SearchSite earlier({{"CCTV1", streams.at("/live/1.m3u8")}});
