@@ -6,6 +6,7 @@
 
 #include "growing_pool.h"
 #include "long_backlog.h"
+#include "serve_on_thread.h"
 
 namespace strevo::test {
 namespace {
@@ -210,7 +211,7 @@ HttpFixture::~HttpFixture() {
 
 void HttpFixture::start() {
     const int port = demo::bind_with_long_backlog(*server_, "127.0.0.1", 0);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = demo::serve_on_thread(*server_);
     port_ = client_port(tls_, port, front_);
 }
 

@@ -5,6 +5,7 @@
 #include "long_backlog.h"
 #include "media.h"
 #include "pacing.h"
+#include "serve_on_thread.h"
 
 namespace strevo::demo {
 namespace {
@@ -148,14 +149,7 @@ int DemoSite::start_relay() {
     return std::max(0, bind_with_long_backlog(*server, relay_host, 0));
 }
 
-// httplib's stop() leaves alone a server whose loop has not begun, and that loop then never
-// ends: a site stopped right after its start would wait for it for ever. So the loop has
-// begun before this returns.
-void DemoSite::run(httplib::Server& server) {
-    threads_.emplace_back([&server] { server.listen_after_bind(); });
-    const auto until = Clock::now() + 10s;
-    while (!server.is_running() && Clock::now() < until) std::this_thread::sleep_for(1ms);
-}
+void DemoSite::run(httplib::Server& server) { threads_.push_back(serve_on_thread(server)); }
 
 void DemoSite::stop() {
     // Endless streams and slow answers look at this to end their worker's task.
