@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "net/curl_transfer.h"
 #include "net/url_check_head.h"
 #include "support/files.h"
 #include "support/test_servers.h"
@@ -23,7 +24,17 @@ RawServer::Responder answer(int status, const std::string& body,
     return [=](const std::string&) { return http_response(status, body, extra_headers); };
 }
 
+// The cookie store lasts as long as the process, and every case of this program shares it: a
+// case about a run's first request starts from an empty store, as a new program does.
+void forget_stored_cookies() {
+    const CurlEasy handle(curl_easy_init());
+    curl_easy_setopt(handle.get(), CURLOPT_SHARE, process_cookie_store());
+    curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
 TEST(WebRequest, FirstRequestOfARunSendsOnlyTheDefaults) {
+    forget_stored_cookies();
     RawServer server(answer(200, "About 7 results"));
     const std::string url = server.url("/iptvsearch/?page=1&s=CCTV");
     std::string headers_out;
