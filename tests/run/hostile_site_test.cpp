@@ -148,7 +148,7 @@ TEST_F(HostileSite, AFailedFirstPageIsNamedNeverNoResults) {
          [&](const std::string&) { return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + sentence); },
          "搜索网站的回答中途断了，结果页不完整，请稍后重试。"},
         {"a page past the cap", [&](const std::string&) {
-             return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Length: 41943040\r\n\r\n" + sentence);
+             return std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(40 << 20) + "\r\n\r\n" + sentence);
          },
          "搜索网站传回的页面超过 32 MiB，软件不读这么大的页面。"},
         {"a megabyte of headers", [&](const std::string&) { return test::http_response(200, sentence, many_headers); },

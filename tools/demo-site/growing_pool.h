@@ -17,9 +17,9 @@ namespace strevo::demo {
 // httplib's own pool starts all its workers with the server. A server that answers up to 40
 // clients at once (a stream held open in each, or a slow answer sleeping in it) would start
 // 40 threads however few come: with six such servers, starting and stopping the demo site
-// took 0.36 s of processor (0.07 s with this pool). This pool starts a worker only when a task finds none free, up to `most`, and
-// keeps it for the next. As with httplib's, a task past `most` waits for a worker, and
-// shutdown runs what is queued before it returns.
+// took 0.36 s of processor (0.07 s with this pool). This pool starts a worker only when a
+// task finds none free, up to `most`, and keeps it for the next. As with httplib's, a task
+// past `most` waits for a worker, and shutdown runs what is queued before it returns.
 class GrowingPool final : public httplib::TaskQueue {
   public:
     explicit GrowingPool(std::size_t most) : most_(most) {}
